@@ -1,0 +1,39 @@
+// A frame animation on a sprite: frame k shows from start + k × delay; the animation starts
+// on its first frame and, played once, ends at start + frames × delay.
+#pragma once
+
+#include "engine/action/Action.h"
+#include "engine/action/Clock.h"
+#include "engine/render/SpriteFrame.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Animate : public Action, public TimerTarget {
+public:
+    Animate(std::vector<std::shared_ptr<SpriteFrame>> frames, double delaySeconds);
+    Micros duration() const override;
+    void fire(Micros t) override;
+
+    // Frames named by a pattern with a four-digit index: ("run%04d", 0, 14) gives run0000..run0014.
+    static std::vector<std::shared_ptr<SpriteFrame>> framesFromPattern(const std::string& pattern, int first,
+                                                                     int last);
+
+protected:
+    void onStart(Micros t) override;
+    void onStop() override;
+
+private:
+    Micros frameTime(size_t k) const { return start_ + static_cast<Micros>(std::llround(static_cast<double>(k) * delay_ * 1e6)); }
+    void show(size_t k);
+
+    std::vector<std::shared_ptr<SpriteFrame>> frames_;
+    double delay_;
+    Micros start_ = 0;
+    size_t index_ = 0;
+};
+
+}  // namespace engine

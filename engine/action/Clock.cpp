@@ -1,0 +1,59 @@
+#include "engine/action/Clock.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Clock::schedule(const std::shared_ptr<TimerTarget>& target, Micros at) {
+    // Scheduling again drops the earlier event of the same target.
+    ++target->generation_;
+    target->pending_ = true;
+    heap_.push(Entry{std::max(at, now_), seq_++, target->generation_, target});
+}
+
+void Clock::cancel(TimerTarget& target) {
+    ++target.generation_;
+    target.pending_ = false;
+}
+
+void Clock::addContinuous(Continuous* c) { continuous_.push_back(c); }
+
+void Clock::removeContinuous(Continuous* c) {
+    auto it = std::find(continuous_.begin(), continuous_.end(), c);
+    if (it != continuous_.end()) continuous_.erase(it);
+}
+
+void Clock::bringContinuous() {
+    // A copy: bringing one action to the time never adds or removes another, but be safe.
+    if (continuous_.empty()) return;
+    auto snapshot = continuous_;
+    for (Continuous* c : snapshot) {
+        if (std::find(continuous_.begin(), continuous_.end(), c) != continuous_.end()) c->bringTo(now_);
+    }
+}
+
+void Clock::advanceTo(Micros t, const std::function<void()>& afterEvent) {
+    while (!heap_.empty() && heap_.top().at <= t) {
+        Entry e = heap_.top();
+        heap_.pop();
+        if (e.generation != e.target->generation_) continue;  // cancelled or rescheduled
+        e.target->pending_ = false;
+        now_ = e.at;
+        bringContinuous();
+        ++eventsRun_;
+        e.target->fire(now_);
+        if (afterEvent) afterEvent();
+    }
+    if (t > now_) now_ = t;
+    bringContinuous();
+}
+
+void Clock::reset() {
+    heap_ = {};
+    continuous_.clear();
+    now_ = 0;
+    seq_ = 0;
+    eventsRun_ = 0;
+}
+
+}  // namespace engine

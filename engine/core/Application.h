@@ -1,0 +1,20 @@
+// Process-wide facts and requests of the platform: its name, and ending the program.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class Application {
+public:
+    // "android", "ios", "mac", "linux", ...: the device's platform name.
+    static std::string platformName();
+    static void setPlatformName(std::string name);
+
+    // Asks the platform to end the program at once (the frame loop stops after this frame).
+    static void quit();
+    static bool quitRequested();
+    static void resetQuit();
+};
+
+}  // namespace engine

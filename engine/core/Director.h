@@ -1,0 +1,113 @@
+// The director owns the running scene, the simulated clock and input dispatch.
+//
+// Time is an input: the platform reports how much real time passed each frame, and the
+// director advances the clock to the new frame time by running every due event in order of
+// time (action completions, animation frames, touch and key events at their timestamps).
+// A frame gap longer than 0.25 s advances the clock by 0.25 s only.
+//
+// Every callback runs under a guard: an exception that escapes it goes, with its call
+// trace, to the installed error report, and only that callback ends.
+#pragma once
+
+#include "engine/action/Clock.h"
+#include "engine/core/Layer.h"
+#include "engine/input/TouchDispatcher.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Renderer;
+
+struct SceneFade {
+    double duration = 0;  // seconds, both halves together
+    Color3B color;        // the colour faded through
+};
+
+class Director {
+public:
+    using ErrorReport = std::function<void(const std::string& message, const std::string& trace)>;
+
+    static Director& get();
+    // Discards every scene, node, action, timer and handler (tests, and a fresh start).
+    void reset();
+
+    Clock& clock() { return clock_; }
+    Micros now() const { return clock_.now(); }
+
+    // Shows `scene`: at once if nothing runs yet, otherwise after the current callback.
+    void runWithScene(std::shared_ptr<Scene> scene);
+    // Replaces the running scene after the current callback returns, optionally through a
+    // fade via a colour. The scene left is discarded with all its nodes and actions.
+    void replaceScene(std::shared_ptr<Scene> scene, std::optional<SceneFade> fade = {});
+    Scene* getRunningScene() const { return running_.get(); }
+    std::shared_ptr<Scene> runningScene() const { return running_; }
+    // Called with the class name of every scene that becomes the running scene.
+    void setSceneListener(std::function<void(const Scene&)> listener) { sceneListener_ = std::move(listener); }
+
+    // The visible design area: 1136 wide, height by the screen's shape.
+    void setVisibleSize(Size size) { visibleSize_ = size; }
+    Size getVisibleSize() const { return visibleSize_; }
+
+    // Advances the clock by one frame of `realDelta` µs (capped at 0.25 s).
+    void advanceFrame(Micros realDelta);
+    // Advances the clock to exactly `t` (the headless runner and tests).
+    void advanceTo(Micros t);
+    // Stops and restarts the clock (focus loss).
+    void setPaused(bool paused) { paused_ = paused; }
+    bool isPaused() const { return paused_; }
+
+    // Draws the running scene (and a fade in progress).
+    void draw(Renderer& renderer);
+
+    // Input: queued at their timestamp (not before the current time) and run in order.
+    void postTouches(Micros t, TouchPhase phase, std::vector<Touch> touches);
+    void postKey(Micros t, Key key, KeyPhase phase);
+    TouchDispatcher& touchDispatcher() { return touches_; }
+
+    // The error report for failures escaping callbacks.
+    void setErrorReport(ErrorReport report) { errorReport_ = std::move(report); }
+    // Runs fn under the guard. Returns false when it threw.
+    bool guard(const std::function<void()>& fn);
+    // Hands a failure to the error report (used by the guard).
+    void reportFailure(const std::string& message, const std::string& trace);
+
+    // Keeps a removed node alive until the current callback has returned.
+    void retainUntilCallbackEnds(std::shared_ptr<Node> node);
+    void retainActionUntilCallbackEnds(std::shared_ptr<class Action> action);
+    // Work after each callback: deferred scene replacement, freeing removed nodes.
+    void afterCallback();
+
+private:
+    Director();
+    void switchScene(std::shared_ptr<Scene> scene);
+
+    Clock clock_;
+    TouchDispatcher touches_;
+    std::shared_ptr<Scene> running_;
+    std::shared_ptr<Scene> pending_;
+    std::optional<SceneFade> pendingFade_;
+    struct Fade {
+        Micros start = 0;
+        Micros duration = 0;
+        Color3B color;
+        std::shared_ptr<Scene> incoming;
+        bool switched = false;
+    };
+    std::optional<Fade> fade_;
+    std::shared_ptr<class FadeTimer> fadeTimer_;
+    std::vector<std::shared_ptr<Node>> graveyard_;
+    std::vector<std::shared_ptr<class Action>> finishedActions_;
+    std::function<void(const Scene&)> sceneListener_;
+    ErrorReport errorReport_;
+    Size visibleSize_{1136, 640};
+    bool paused_ = false;
+    int callbackDepth_ = 0;
+    friend class FadeTimer;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// Touches in design coordinates, and the back key.
+#pragma once
+
+#include "engine/core/Geometry.h"
+
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+struct Touch {
+    int id = 0;       // the finger; the mouse is touch 0
+    Vec2 location;    // design px, world coordinates
+};
+
+// Returns whether a Began is claimed; ignored for the other phases.
+using SingleTouchHandler = std::function<bool(TouchPhase, const Touch&)>;
+using MultiTouchHandler = std::function<bool(TouchPhase, const std::vector<Touch>&)>;
+
+// Back: Android back, Escape on the desktop. Space: the desktop's tap key during a run.
+enum class Key { Back, Space };
+enum class KeyPhase { Pressed, Released };
+using KeyHandler = std::function<void(Key, KeyPhase)>;
+
+const char* toString(TouchPhase phase);
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// Runs the director without a window: simulated frames at a fixed rate until a simulated
+// time, with screenshots at chosen instants. Results do not depend on the frame rate.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Screenshot {
+    double time = 0;   // simulated seconds
+    std::string path;  // PNG file
+};
+
+struct HeadlessOptions {
+    double until = 0;  // simulated seconds from process start
+    int fps = 60;      // simulated frame rate
+    std::vector<Screenshot> screenshots;
+};
+
+class HeadlessRunner {
+public:
+    using Shooter = std::function<bool(const std::string& path)>;
+    // Returns when `until` is reached or the game asked to quit. The shooter renders the
+    // frame at each screenshot's instant.
+    static void run(const HeadlessOptions& options, const Shooter& shoot);
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// A decoded image in memory (an SDL surface, RGBA). Decoding needs no window, so sizes and
+// hit boxes are known headless; a renderer makes its GPU texture from it on first use.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+
+namespace engine {
+
+class Image {
+public:
+    // Takes ownership of the surface (converted to RGBA8888 if it is not).
+    Image(std::string name, SDL_Surface* surface);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    const std::string& name() const { return name_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    SDL_Surface* surface() const { return surface_; }
+    // Bumped when the pixels change (text labels); renderers re-upload then.
+    uint64_t version() const { return version_; }
+    void replaceSurface(SDL_Surface* surface);
+
+    // A renderer's own cached texture for this image; freed by the renderer's deleter.
+    struct BackendData {
+        virtual ~BackendData() = default;
+    };
+    mutable std::unique_ptr<BackendData> backend;
+
+private:
+    std::string name_;
+    SDL_Surface* surface_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    uint64_t version_ = 1;
+};
+
+// Images by asset path, decoded once and kept for the process.
+class ImageCache {
+public:
+    // The image at an asset path, or an empty 0x0 image (and one console line naming the
+    // file) when it is missing or cannot be decoded. Never null.
+    static std::shared_ptr<Image> get(const std::string& assetPath);
+    static void clear();
+};
+
+}  // namespace engine

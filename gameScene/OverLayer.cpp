@@ -1,0 +1,7 @@
+#include "gameScene/OverLayer.h"
+
+namespace gameScene {
+
+OverLayer::OverLayer(GameScene* scene) : gameScene(scene) {}
+
+}  // namespace gameScene

@@ -1,0 +1,48 @@
+// Shared test helpers: a fresh engine for every test, and the console lines and trace
+// events that the code under test wrote.
+#pragma once
+
+#include "engine/core/Time.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Collects console lines while alive.
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    std::vector<std::string> lines;
+    bool contains(const std::string& line) const;
+};
+
+// Collects trace events while alive.
+class TraceCapture {
+public:
+    TraceCapture();
+    ~TraceCapture();
+    std::vector<nlohmann::json> events;
+    std::vector<nlohmann::json> of(const std::string& ev) const;
+};
+
+// A fresh director, clock, random seed and asset list ("res/") for each test.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Advances the simulated clock by `seconds`.
+    void advance(double seconds);
+    void advanceTo(double seconds);
+    // Touch helpers at the current instant.
+    void touchDown(int id, double x, double y);
+    void touchMove(int id, double x, double y);
+    void touchUp(int id, double x, double y);
+    void tap(double x, double y);
+};
+
+}  // namespace testsupport
