@@ -13,7 +13,7 @@ namespace detail {
 // Filled by the throw hook (ThrowHook.cpp) at every throw.
 thread_local void* lastThrowFrames[64];
 thread_local int lastThrowDepth = 0;
-extern int throwHookAnchor;
+int throwHookAnchor();
 }  // namespace detail
 
 namespace {
@@ -56,7 +56,8 @@ std::string format(void* const* frames, int depth, int skip) {
 }  // namespace
 
 std::string CallTrace::ofLastThrow() {
-    (void)detail::throwHookAnchor;
+    // A real call, so that a static link always keeps the throw hook.
+    if (detail::throwHookAnchor() != 1) return {};
     // Frame 0 is the hook itself, frame 1 the runtime's throw entry.
     return format(detail::lastThrowFrames, detail::lastThrowDepth, 1);
 }

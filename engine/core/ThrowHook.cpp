@@ -10,7 +10,7 @@ namespace engine::detail {
 extern thread_local void* lastThrowFrames[64];
 extern thread_local int lastThrowDepth;
 // Referenced from CallTrace.cpp so that a static link always keeps this file.
-int throwHookAnchor = 0;
+int throwHookAnchor() { return 1; }
 }  // namespace engine::detail
 
 namespace {

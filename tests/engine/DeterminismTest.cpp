@@ -46,9 +46,9 @@ void buildWorld() {
         Trace::event("touch", f);
         return true;
     });
-    layer->setKeyHandler([=](Key, KeyPhase) {
+    layer->setKeyHandler([=, raw = layer.get()](Key, KeyPhase) {
         Trace::Fields f;
-        f["x"] = layer->getPositionX();
+        f["x"] = raw->getPositionX();
         Trace::event("key", f);
     });
     layer->runAction(actions::moveBy(1.5, {1136, 0}));
