@@ -1,0 +1,101 @@
+#include "Options.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+std::optional<double> seconds(const std::string& s) {
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || *end != '\0' || !std::isfinite(v) || v < 0) return std::nullopt;
+    return v;
+}
+
+std::optional<long long> whole(const std::string& s, long long min) {
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v < min) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+const char* Options::usage() {
+    return "usage: plimzo [--headless --until SECONDS] [--script FILE] [--fps N] [--seed N] [--prefs FILE]\n"
+           "              [--trace FILE] [--screenshot SECONDS:FILE.png]... [--size WxH] [--autoplay]\n"
+           "              [--hazards] [--start load|title|run|launcher]";
+}
+
+std::optional<Options> Options::parse(int argc, char** argv, std::string& error) {
+    Options o;
+    bool untilGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        auto bad = [&](const std::string& v) {
+            error = a + ": bad value '" + v + "'";
+            return std::nullopt;
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--hazards") {
+            o.hazards = true;
+        } else if (a == "--until" || a == "--fps" || a == "--seed" || a == "--script" || a == "--prefs" ||
+                   a == "--trace" || a == "--screenshot" || a == "--size" || a == "--start") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (a == "--until") {
+                auto s = seconds(*v);
+                if (!s) return bad(*v);
+                o.until = *s;
+                untilGiven = true;
+            } else if (a == "--fps") {
+                auto n = whole(*v, 1);
+                if (!n || *n > 10000) return bad(*v);
+                o.fps = static_cast<int>(*n);
+            } else if (a == "--seed") {
+                auto n = whole(*v, 0);
+                if (!n) return bad(*v);
+                o.seed = static_cast<uint64_t>(*n);
+            } else if (a == "--script") {
+                o.script = *v;
+            } else if (a == "--prefs") {
+                o.prefs = *v;
+            } else if (a == "--trace") {
+                o.trace = *v;
+            } else if (a == "--screenshot") {
+                auto colon = v->find(':');
+                auto t = colon == std::string::npos ? std::nullopt : seconds(v->substr(0, colon));
+                if (!t || colon + 1 >= v->size()) return bad(*v);
+                o.screenshots.push_back({*t, v->substr(colon + 1)});
+            } else if (a == "--size") {
+                auto x = v->find('x');
+                auto w = x == std::string::npos ? std::nullopt : whole(v->substr(0, x), 1);
+                auto h = x == std::string::npos ? std::nullopt : whole(v->substr(x + 1), 1);
+                if (!w || !h || *w > 16384 || *h > 16384) return bad(*v);
+                o.width = static_cast<int>(*w);
+                o.height = static_cast<int>(*h);
+            } else if (a == "--start") {
+                if (*v != "load" && *v != "title" && *v != "run" && *v != "launcher") return bad(*v);
+                o.start = *v;
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (o.headless && !untilGiven) {
+        error = "--headless needs --until SECONDS";
+        return std::nullopt;
+    }
+    return o;
+}
