@@ -25,6 +25,7 @@ public:
 
     // The process's store (an in-memory one until the platform installs its own).
     static PreferenceStore& get();
+    // Replaces the process's store; no store puts back an empty in-memory one.
     static void install(std::unique_ptr<PreferenceStore> store);
 };
 

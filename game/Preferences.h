@@ -1,0 +1,90 @@
+// The game's persisted preferences and its two small value facilities.
+//
+// - The index of preference keys: the one place where each key's name, type and default
+//   live, with typed read and write helpers over the process's preference store.
+// - Signed values: a text stored under a key together with its signature under the key
+//   followed by "sign", so that a value changed outside the game reads as nothing.
+// - Protected values: numbers held in memory shifted by a fixed offset, so that the plain
+//   number never stands in memory. They are never persisted.
+//
+// No rule of the game uses the signed or the protected values; they serve whoever needs them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace game {
+
+// ---- The index of preference keys ---------------------------------------------------------
+
+struct BoolKey {
+    const char* name;   // the key in the store
+    bool defaultValue;  // what a read gives while the key was never written
+};
+
+struct IntKey {
+    const char* name;      // the key in the store
+    int64_t defaultValue;  // what a read gives while the key was never written
+};
+
+// A text key without a default: a read tells "never written" apart.
+struct TextKey {
+    const char* name;  // the key in the store
+};
+
+namespace Preferences {
+
+inline constexpr BoolKey IsOnMusic{"IsOnMusic", true};    // the music switch
+inline constexpr BoolKey IsOnEffect{"IsOnEffect", true};  // the effect switch
+inline constexpr IntKey highScore{"highScore", 0};        // the best score of any run
+inline constexpr BoolKey initName{"initName", false};     // the rank service accepted the name
+inline constexpr TextKey name{"name"};                    // the player's name for the rank service
+
+bool read(BoolKey key);
+int64_t read(IntKey key);
+// Nothing while the key was never written.
+std::optional<std::string> read(TextKey key);
+
+void write(BoolKey key, bool value);
+void write(IntKey key, int64_t value);
+void write(TextKey key, const std::string& value);
+
+}  // namespace Preferences
+
+// ---- Signed values ------------------------------------------------------------------------
+
+// A signed value as read: the alternative's index is the kind asked for (0 a number, 1 the
+// text, 2 a boolean).
+using BraskValue = std::variant<double, std::string, bool>;
+
+// Stores `value` under `name` and its signature under `name` + "sign".
+void setBraskData(const std::string& name, const std::string& value);
+// A number is stored as its shortest decimal text ("12", "0.5").
+void setBraskData(const std::string& name, double value);
+
+// The value under `name` if its signature matches, converted by `kind`: 0 a number (nothing
+// when the text is not one), 1 the text, 2 true for exactly "true" and false otherwise; any
+// other kind gives nothing. Once both entries exist the value is logged before the check,
+// and a mismatch is logged too; a missing entry gives nothing silently.
+std::optional<BraskValue> getBraskData(const std::string& name, int kind);
+
+// The signature of `value` under `name`: the MD5 digest of name, value and the salt joined
+// together, as 32 lowercase hexadecimal digits.
+std::string getBraskDataSign(const std::string& name, const std::string& value);
+
+// ---- Protected values ---------------------------------------------------------------------
+
+// Every protected value by name, held as the value plus the offset. Empty at start-up.
+extern std::map<std::string, double> GameValueProtectData;
+
+// Sets the value under `name`, replacing any earlier one; nothing stands for 0.
+void setGameValue(const std::string& name, std::optional<double> value);
+// The value last set under `name`: whole numbers come back exactly, fractions may come back
+// rounded by the shift. Reading a name that was never set is the caller's error:
+// it throws std::out_of_range naming the name.
+double getGameValue(const std::string& name);
+
+}  // namespace game

@@ -1,0 +1,255 @@
+// The game's preference keys, the signed values and the protected values.
+#include "TestSupport.h"
+
+#include "engine/storage/FilePreferenceStore.h"
+#include "engine/storage/MemoryPreferenceStore.h"
+#include "game/Preferences.h"
+#include "game/ProtectSettings.h"
+
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+
+using namespace game;
+
+namespace {
+
+const std::string kValueLine = "getBraskData nowValue   ";
+const std::string kBadSign = "签名不正确";
+
+// A fresh in-memory store and an empty protected table for each test; console lines kept.
+class PreferencesTest : public ::testing::Test {
+protected:
+    testsupport::ConsoleCapture console;
+
+    void SetUp() override {
+        engine::PreferenceStore::install(std::make_unique<engine::MemoryPreferenceStore>());
+        GameValueProtectData.clear();
+    }
+    void TearDown() override {
+        engine::PreferenceStore::install(nullptr);
+        GameValueProtectData.clear();
+    }
+    engine::PreferenceStore& store() { return engine::PreferenceStore::get(); }
+};
+
+// ---- The index of preference keys ---------------------------------------------------------
+
+TEST_F(PreferencesTest, KeysReadTheirDefaultsUntilWritten) {
+    EXPECT_TRUE(Preferences::read(Preferences::IsOnMusic));
+    EXPECT_TRUE(Preferences::read(Preferences::IsOnEffect));
+    EXPECT_EQ(Preferences::read(Preferences::highScore), 0);
+    EXPECT_FALSE(Preferences::read(Preferences::initName));
+    EXPECT_EQ(Preferences::read(Preferences::name), std::nullopt);
+}
+
+TEST_F(PreferencesTest, KeysWriteUnderTheirNamesWithTheirTypes) {
+    Preferences::write(Preferences::IsOnMusic, false);
+    Preferences::write(Preferences::IsOnEffect, false);
+    Preferences::write(Preferences::highScore, 42);
+    Preferences::write(Preferences::initName, true);
+    Preferences::write(Preferences::name, "小明");
+
+    // Other readers of the store (the screens, the toolkit) use these exact names and types.
+    EXPECT_FALSE(store().getBool("IsOnMusic", true));
+    EXPECT_FALSE(store().getBool("IsOnEffect", true));
+    EXPECT_EQ(store().getInt("highScore", 0), 42);
+    EXPECT_TRUE(store().getBool("initName", false));
+    EXPECT_EQ(store().getString("name", ""), "小明");
+
+    EXPECT_FALSE(Preferences::read(Preferences::IsOnMusic));
+    EXPECT_EQ(Preferences::read(Preferences::highScore), 42);
+    EXPECT_TRUE(Preferences::read(Preferences::initName));
+    EXPECT_EQ(Preferences::read(Preferences::name), "小明");
+}
+
+// ---- Signed values ------------------------------------------------------------------------
+
+std::string md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+TEST_F(PreferencesTest, TheSignatureIsTheDigestOfKeyValueAndSalt) {
+    const std::string sign = getBraskDataSign("coins", "12");
+    EXPECT_EQ(sign, md5Hex(std::string("coins") + "12" + braskSalt));
+    EXPECT_EQ(sign.size(), 32u);
+    EXPECT_EQ(sign.find_first_not_of("0123456789abcdef"), std::string::npos) << sign;
+    // Joined with nothing between: where the key ends and the value begins is not signed.
+    EXPECT_EQ(getBraskDataSign("coin", "s12"), sign);
+    EXPECT_NE(getBraskDataSign("coins", "13"), sign);
+    EXPECT_NE(getBraskDataSign("coins", "12 "), sign);
+}
+
+TEST_F(PreferencesTest, TwelveReadsAsTextNumberAndFalse) {
+    setBraskData("coins", 12);
+    EXPECT_EQ(store().getString("coins", ""), "12");
+    const std::string sign = store().getString("coinssign", "");
+    EXPECT_EQ(sign, getBraskDataSign("coins", "12"));
+    EXPECT_EQ(sign.size(), 32u);
+
+    EXPECT_EQ(getBraskData("coins", 1), BraskValue(std::in_place_index<1>, "12"));
+    EXPECT_EQ(getBraskData("coins", 0), BraskValue(std::in_place_index<0>, 12.0));
+    EXPECT_EQ(getBraskData("coins", 2), BraskValue(std::in_place_index<2>, false));
+    // Every read that gets past the missing-entry check logs the value first.
+    EXPECT_EQ(console.lines, std::vector<std::string>(3, kValueLine + "12"));
+}
+
+TEST_F(PreferencesTest, ANumberIsStoredAsItsDecimalText) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{12, "12"}, Case{-3, "-3"}, Case{0.5, "0.5"}, Case{1234567, "1234567"}}) {
+        setBraskData("n", c.value);
+        EXPECT_EQ(store().getString("n", ""), c.text);
+        EXPECT_EQ(getBraskData("n", 0), BraskValue(std::in_place_index<0>, c.value)) << c.text;
+    }
+}
+
+TEST_F(PreferencesTest, KindTwoIsTrueForExactlyTheWordTrue) {
+    struct Case {
+        const char* text;
+        bool expected;
+    };
+    for (const Case& c :
+         {Case{"true", true}, Case{"TRUE", false}, Case{"True", false}, Case{"1", false},
+          Case{"false", false}, Case{"", false}, Case{"true ", false}}) {
+        setBraskData("flag", c.text);
+        EXPECT_EQ(getBraskData("flag", 2), BraskValue(std::in_place_index<2>, c.expected))
+            << '"' << c.text << '"';
+    }
+}
+
+TEST_F(PreferencesTest, KindZeroGivesNothingForTextThatIsNotANumber) {
+    for (const char* text : {"", "abc", "12abc", " ", "nan", "inf", "1e999"}) {
+        setBraskData("n", text);
+        EXPECT_EQ(getBraskData("n", 0), std::nullopt) << '"' << text << '"';
+        // The text itself is still a valid signed value.
+        EXPECT_EQ(getBraskData("n", 1), BraskValue(std::in_place_index<1>, text));
+    }
+}
+
+TEST_F(PreferencesTest, TheEmptyTextIsAValidValue) {
+    setBraskData("empty", "");
+    EXPECT_EQ(getBraskData("empty", 1), BraskValue(std::in_place_index<1>, ""));
+    EXPECT_EQ(getBraskData("empty", 0), std::nullopt);
+    EXPECT_EQ(getBraskData("empty", 2), BraskValue(std::in_place_index<2>, false));
+    EXPECT_FALSE(console.contains(kBadSign));
+}
+
+TEST_F(PreferencesTest, AnotherKindGivesNothingButStillLogsTheValue) {
+    setBraskData("coins", "12");
+    for (int kind : {3, -1, 100}) {
+        console.lines.clear();
+        EXPECT_EQ(getBraskData("coins", kind), std::nullopt) << kind;
+        EXPECT_EQ(console.lines, std::vector<std::string>{kValueLine + "12"}) << kind;
+    }
+}
+
+TEST_F(PreferencesTest, AChangedValueOrSignatureReadsAsNothingUntilWrittenAgain) {
+    struct Case {
+        std::string what;
+        std::string key;     // the entry changed outside the game
+        std::string value;   // what it is changed to
+        std::string logged;  // the value that the read logs
+    };
+    std::string upperSign = getBraskDataSign("coins", "12");
+    for (char& ch : upperSign) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::vector<Case> cases = {
+        {"value", "coins", "9999", "9999"},
+        {"empty value", "coins", "", ""},
+        {"signature", "coinssign", "0123456789abcdef0123456789abcdef", "12"},
+        {"signature in capitals", "coinssign", upperSign, "12"},
+        {"empty signature", "coinssign", "", "12"},
+    };
+    for (const Case& c : cases) {
+        setBraskData("coins", "12");
+        store().setString(c.key, c.value);
+
+        console.lines.clear();
+        EXPECT_EQ(getBraskData("coins", 1), std::nullopt) << c.what;
+        EXPECT_EQ(console.lines, (std::vector<std::string>{kValueLine + c.logged, kBadSign}))
+            << c.what;
+        // The entries are left as they are.
+        EXPECT_EQ(store().getString(c.key, "-"), c.value) << c.what;
+
+        setBraskData("coins", "12");
+        console.lines.clear();
+        EXPECT_EQ(getBraskData("coins", 1), BraskValue(std::in_place_index<1>, "12")) << c.what;
+        EXPECT_FALSE(console.contains(kBadSign)) << c.what;
+    }
+}
+
+TEST_F(PreferencesTest, AMissingEntryGivesNothingSilently) {
+    EXPECT_EQ(getBraskData("never", 1), std::nullopt);
+    store().setString("unsigned", "12");  // a value without its signature
+    EXPECT_EQ(getBraskData("unsigned", 1), std::nullopt);
+    store().setString("orphansign",
+                      getBraskDataSign("orphan", "12"));  // a signature without its value
+    EXPECT_EQ(getBraskData("orphan", 1), std::nullopt);
+    EXPECT_TRUE(console.lines.empty());
+}
+
+TEST_F(PreferencesTest, SignedValuesLastInThePreferenceFile) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "plimzo-signed-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string file = pattern + "/prefs.dat";
+    engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(file));
+    setBraskData("名字", "小明 the first");
+    engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(file));
+    EXPECT_EQ(getBraskData("名字", 1), BraskValue(std::in_place_index<1>, "小明 the first"));
+    engine::PreferenceStore::install(nullptr);
+    std::filesystem::remove_all(pattern);
+}
+
+// ---- Protected values ---------------------------------------------------------------------
+
+TEST_F(PreferencesTest, ProtectedValuesComeBackUnchanged) {
+    for (double value : {250.0, 0.0, -1.0, -250.0, -1000000.0, 123456789.0}) {
+        setGameValue("gold", value);
+        EXPECT_EQ(getGameValue("gold"), value);
+        // The plain number never stands in memory.
+        EXPECT_EQ(GameValueProtectData.at("gold"), value + protectOffset);
+    }
+}
+
+TEST_F(PreferencesTest, NothingIsStoredAsTheOffsetAndReadsAsZero) {
+    setGameValue("gold", std::nullopt);
+    EXPECT_EQ(GameValueProtectData.at("gold"), protectOffset);
+    EXPECT_EQ(getGameValue("gold"), 0.0);
+}
+
+TEST_F(PreferencesTest, SettingANameAgainKeepsOnlyTheLaterValue) {
+    setGameValue("gold", 250);
+    setGameValue("silver", 7);
+    setGameValue("gold", -40);
+    EXPECT_EQ(getGameValue("gold"), -40.0);
+    EXPECT_EQ(getGameValue("silver"), 7.0);
+    EXPECT_EQ(GameValueProtectData.size(), 2u);
+}
+
+TEST_F(PreferencesTest, ANameNeverSetIsReportedByName) {
+    setGameValue("gold", 1);
+    try {
+        getGameValue("bronze");
+        FAIL() << "a name never set gave a value";
+    } catch (const std::out_of_range& e) {
+        EXPECT_NE(std::string(e.what()).find("bronze"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
