@@ -1,18 +1,37 @@
-// The result panel shown when a run is over.
+// The result panel shown when a run is over: the run's score and the best score, another run
+// or the title screen. Building it raises the stored best score when the run beat it.
 #pragma once
 
-#include "engine/core/Layer.h"
+#include "gameScene/Panel.h"
+
+#include <memory>
+
+namespace engine {
+class Sprite;
+class LabelBMFont;
+}  // namespace engine
 
 namespace gameScene {
 
 class GameScene;
+class ImageButton;
 
-class OverLayer : public engine::Layer {
+class OverLayer : public Panel {
 public:
     explicit OverLayer(GameScene* gameScene);
     std::string className() const override { return "OverLayer"; }
 
-    GameScene* gameScene;  // the run scene that built the panel
+    std::shared_ptr<engine::Sprite> background;       // "pauseui/overback.png", centred
+    std::shared_ptr<engine::LabelBMFont> scoreLabel;  // the run's score, 1.4 times the font's size
+    std::shared_ptr<engine::LabelBMFont> highLabel;   // the best score, the font's size
+    std::shared_ptr<ImageButton> againBtn;            // another run
+    std::shared_ptr<ImageButton> mainBtn;             // leaves for the title screen
+
+    static constexpr double kScoreScale = 1.4;
+    static constexpr double kHighScale = 1.0;
+
+protected:
+    void removeFromScene() override;
 };
 
 }  // namespace gameScene

@@ -1,0 +1,46 @@
+#include "gameScene/Panel.h"
+
+#include "engine/action/Actions.h"
+#include "game/Music.h"
+#include "gameScene/GameScene.h"
+#include "gameScene/ImageButton.h"
+#include "gameScene/PanelTrace.h"
+
+namespace gameScene {
+
+Panel::Panel(GameScene* scene) : gameScene(scene) {}
+
+void Panel::slideOut(std::function<void()> followUp) {
+    using namespace engine::actions;
+    runAction(sequence({moveBy(kSlideTime, {kSlideDistance, 0}),
+                        callFunc([this, followUp = std::move(followUp)] { leave(followUp); })}));
+}
+
+void Panel::leave(const std::function<void()>& followUp) {
+    // Removing the panel must not free it while this call still runs on it.
+    auto self = shared_from_this();
+    if (gameScene->colorLayer) {
+        gameScene->colorLayer->removeFromParent();
+        gameScene->colorLayer = nullptr;
+        tracePanel("colorLayer", "remove");
+    }
+    removeFromScene();
+    followUp();
+}
+
+std::shared_ptr<ImageButton> Panel::addButton(const std::string& image, engine::Vec2 position,
+                                              std::function<void()> onPress,
+                                              std::function<void()> onRelease) {
+    auto button = ImageButton::create(
+        image,
+        [onPress = std::move(onPress)] {
+            game::Music::playSound("click");
+            if (onPress) onPress();
+        },
+        std::move(onRelease));
+    button->setPosition(position);
+    addChild(button);
+    return button;
+}
+
+}  // namespace gameScene

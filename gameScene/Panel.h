@@ -1,0 +1,42 @@
+// What the pause and result panels share: the run scene that built them, and the slide-out
+// that ends them. The run scene slides a panel in over its dim layer; the panel slides itself
+// out to the right, removes the dim layer and itself, and then does what its button asked.
+#pragma once
+
+#include "engine/core/Layer.h"
+
+#include <functional>
+
+namespace gameScene {
+
+class GameScene;
+
+class Panel : public engine::Layer {
+public:
+    explicit Panel(GameScene* gameScene);
+
+    GameScene* gameScene;  // the run scene that built the panel
+
+    // How long the slide-out takes, in seconds, and how far it goes, in px.
+    static constexpr double kSlideTime = 0.3;
+    static constexpr double kSlideDistance = 1136;
+
+protected:
+    // Moves the panel one screen width to the right; when it has left, removes the run
+    // scene's dim layer, then the panel, then runs `followUp`. Removing the panel ends any
+    // other slide-out still running on it, so only the first follow-up ever happens.
+    void slideOut(std::function<void()> followUp);
+    // Removes the panel the run scene holds in this kind's slot and empties the slot.
+    virtual void removeFromScene() = 0;
+
+    // Builds one of the panel's buttons and adds it; the press always clicks.
+    std::shared_ptr<class ImageButton> addButton(const std::string& image, engine::Vec2 position,
+                                                 std::function<void()> onPress,
+                                                 std::function<void()> onRelease);
+
+private:
+    // The end of a slide-out: the dim layer and the panel go, then the follow-up runs.
+    void leave(const std::function<void()>& followUp);
+};
+
+}  // namespace gameScene
