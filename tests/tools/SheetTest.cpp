@@ -38,7 +38,7 @@ const SheetCase kSheets[] = {
 };
 
 std::string indexed(const std::string& prefix, int i) {
-    char digits[8];
+    char digits[16];
     std::snprintf(digits, sizeof digits, "%04d", i);
     return prefix + digits;
 }
