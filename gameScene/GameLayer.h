@@ -1,0 +1,43 @@
+// The scrolling world of a run: the runner, the two ground tiles, the belts and spikes. It
+// spawns a belt-and-spike pair ahead of the runner every 380 px of travel and keeps the ground
+// tiles under the view. Only the runner's motion step moves it (the camera).
+#pragma once
+
+#include "engine/core/Sprite.h"
+#include "game/RunWorld.h"
+
+#include <memory>
+
+namespace gameScene {
+
+class GameScene;
+
+class GameLayer : public game::RunWorld {
+public:
+    // Builds the world of a new run for `gameScene` (the run state's gameRun, nowX and
+    // scoreNumber are already reset by the scene).
+    explicit GameLayer(GameScene* gameScene);
+    std::string className() const override { return "GameLayer"; }
+
+    GameScene* gameScene;                     // the run scene that built the layer
+    std::shared_ptr<engine::Sprite> ground1;  // ground tile, starts centred at (568, 100)
+    std::shared_ptr<engine::Sprite> ground2;  // ground tile, starts centred at (1704, 100)
+
+    // Every tick: spawn rule, post clean-up, ground swap.
+    void update();
+    void initGround();
+    // The first two belt-and-spike pairs.
+    void initBelt();
+    // A belt centred at (x, y) and its spike 200 px further on.
+    void createBelt(double x, double y);
+
+    void showScore(int score) override;
+    void gameOver() override;
+    void runnerStepped() override;
+
+    static constexpr double spawnDistance = 380;  // px of travel between two pairs
+    static constexpr double spawnAhead = 1400;    // px from nowX to a new belt's centre
+    static constexpr double groundWidth = 1136;   // px each ground tile covers
+};
+
+}  // namespace gameScene

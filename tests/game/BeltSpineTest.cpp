@@ -1,0 +1,153 @@
+// Belts and spikes on their own: the belt's random kind, the hit boxes, and when each leaves.
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "game/Belt.h"
+#include "game/RunState.h"
+#include "game/RunWorld.h"
+#include "game/Spine.h"
+#include "tests/game/RunAssets.h"
+#include "tests/support/TestSupport.h"
+
+#include <set>
+
+namespace {
+
+class BareWorld : public game::RunWorld {
+public:
+    void showScore(int) override {}
+    void gameOver() override {}
+};
+
+class BeltSpineTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        runtest::loadRunAssets();
+        game::RunState& run = game::runState();
+        run.clearThings();
+        run.gameRun = true;
+        run.nowX = 0;
+        auto scene = std::make_shared<engine::Scene>();
+        world = std::make_shared<BareWorld>();
+        scene->addChild(world);
+        engine::Director::get().runWithScene(scene);
+    }
+    void TearDown() override {
+        game::runState().clearThings();
+        EngineTest::TearDown();
+    }
+    std::shared_ptr<game::Belt> addBelt(double x) {
+        auto belt = std::make_shared<game::Belt>(world.get(), x, 188);
+        belt->setPosition(x, 188);
+        world->addChild(belt, 2);
+        game::runState().beltThings.push_back(belt);
+        return belt;
+    }
+    std::shared_ptr<game::Spine> addSpine(double x) {
+        auto spine = std::make_shared<game::Spine>(world.get(), x, 218);
+        spine->setPosition(x - 10, 218);
+        world->addChild(spine, 2);
+        game::runState().spineThings.push_back(spine);
+        return spine;
+    }
+    std::shared_ptr<BareWorld> world;
+};
+
+TEST_F(BeltSpineTest, EachBeltIsFastOrSlowWithItsOwnAnimation) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 40; ++i) {
+        auto belt = addBelt(1000 + 400 * i);
+        seen.insert(belt->dir);
+        bool fast = belt->dir == "right";
+        ASSERT_TRUE(fast || belt->dir == "left");
+        EXPECT_EQ(belt->speedX, fast ? 450 : -200);
+        EXPECT_EQ(belt->getSpriteFrame(),
+                  engine::SpriteFrameCache::get(fast ? "jiasu0000" : "jiansu0000"));
+        // The animation runs whatever the run does: frame 1 after 0.08 s, even with the run off.
+        game::runState().gameRun = false;
+        advance(0.08);
+        EXPECT_EQ(belt->getSpriteFrame(),
+                  engine::SpriteFrameCache::get(fast ? "jiasu0001" : "jiansu0001"));
+        game::runState().gameRun = true;
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"left", "right"}));
+}
+
+TEST_F(BeltSpineTest, KindComesFromOneDrawOfOneToFour) {
+    // The same seed gives the same draw: 2 or 3 is fast, 1 or 4 slow.
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        engine::Random::seed(seed);
+        int64_t draw = engine::Random::uniformInt(1, 4);
+        engine::Random::seed(seed);
+        auto belt = addBelt(1000);
+        EXPECT_EQ(belt->dir, draw == 2 || draw == 3 ? "right" : "left") << "seed " << seed;
+    }
+}
+
+TEST_F(BeltSpineTest, HitBoxes) {
+    auto belt = addBelt(1020);
+    auto spine = addSpine(1220);
+    engine::Size b = belt->getContentSize();
+    engine::Size s = spine->getContentSize();
+    EXPECT_EQ(belt->getRect(),
+              (engine::Rect{1020 - b.width / 2 + 40, 188 - b.height / 2, b.width, b.height}));
+    EXPECT_EQ(spine->getRect(), (engine::Rect{1220 - s.width / 2 + 15, 218 - s.height / 2,
+                                              s.width - 30, s.height - 5}));
+    // With the 400 x 40 belt and the 60 x 60 spike:
+    EXPECT_EQ(belt->getRect(), (engine::Rect{860, 168, 400, 40}));
+    EXPECT_EQ(spine->getRect(), (engine::Rect{1205, 188, 30, 55}));
+}
+
+TEST_F(BeltSpineTest, BeltLeavesOnlyWhenMoreThan400BehindAtItsOwnPace) {
+    auto belt = addBelt(1000);
+    auto& run = game::runState();
+    run.nowX = 1400;  // exactly 400 behind: stays
+    advance(0.064 * 3);
+    EXPECT_EQ(run.beltThings.size(), 1u);
+    EXPECT_NE(belt->getParent(), nullptr);
+    run.nowX = 1400.5;
+    // The test comes every 0.064 s: the belt may stay up to four ticks longer.
+    advance(0.048);
+    EXPECT_EQ(run.beltThings.size(), 1u);
+    advance(0.016);
+    EXPECT_TRUE(run.beltThings.empty());
+    EXPECT_EQ(belt->getParent(), nullptr);
+}
+
+TEST_F(BeltSpineTest, SpikeLeavesAtExactly200Behind) {
+    struct Case {
+        double behind;  // px from the spike's logical x back to nowX
+        bool gone;
+    };
+    const Case cases[] = {{199.5, false}, {200, true}, {260, true}};
+    for (const auto& c : cases) {
+        auto spine = addSpine(1000);
+        game::runState().nowX = 1000 + c.behind;
+        advance(0.016);
+        EXPECT_EQ(spine->getParent() == nullptr, c.gone) << c.behind;
+        bool listed =
+            std::find(game::runState().spineThings.begin(), game::runState().spineThings.end(),
+                      spine) != game::runState().spineThings.end();
+        EXPECT_EQ(listed, !c.gone) << c.behind;
+        game::runState().spineThings.clear();
+        world->removeAllChildren();
+    }
+}
+
+TEST_F(BeltSpineTest, NothingLeavesWhileTheRunIsOff) {
+    addBelt(1000);
+    addSpine(1200);
+    auto& run = game::runState();
+    run.nowX = 5000;
+    run.gameRun = false;
+    advance(1);
+    EXPECT_EQ(run.beltThings.size(), 1u);
+    EXPECT_EQ(run.spineThings.size(), 1u);
+    run.gameRun = true;
+    advance(0.064);
+    EXPECT_TRUE(run.beltThings.empty());
+    EXPECT_TRUE(run.spineThings.empty());
+}
+
+}  // namespace

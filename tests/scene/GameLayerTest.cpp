@@ -1,0 +1,153 @@
+// The world layer of a run: what a run starts with, the spawn rule, the ground swap, and the
+// camera that keeps the runner at one place on the screen.
+#include "tests/scene/RunSceneFixture.h"
+
+namespace {
+
+using runtest::RunSceneTest;
+using GameLayerTest = RunSceneTest;
+
+TEST_F(GameLayerTest, RunStartsWithTheRunnerTheGroundAndTwoPairs) {
+    const game::RunState& run = game::runState();
+    EXPECT_TRUE(run.gameRun);
+    EXPECT_EQ(run.nowX, 0);
+    EXPECT_EQ(run.scoreNumber, 0);
+    EXPECT_EQ(world().getPosition(), (engine::Vec2{0, 0}));
+    EXPECT_EQ(hero().getPosition(), (engine::Vec2{450, 190}));
+    EXPECT_EQ(hero().getLocalZOrder(), 4);
+    EXPECT_EQ(world().ground1->getPosition(), (engine::Vec2{568, 100}));
+    EXPECT_EQ(world().ground2->getPosition(), (engine::Vec2{1704, 100}));
+
+    ASSERT_EQ(run.beltThings.size(), 2u);
+    ASSERT_EQ(run.spineThings.size(), 2u);
+    const double beltX[] = {1020, 1400};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& belt = *run.beltThings[i];
+        const auto& spine = *run.spineThings[i];
+        EXPECT_EQ(belt.getPosition(), (engine::Vec2{beltX[i], 188}));
+        EXPECT_EQ(belt.x, beltX[i]);
+        EXPECT_EQ(spine.x, beltX[i] + 200);
+        EXPECT_EQ(spine.y, 218);
+        EXPECT_EQ(spine.getPosition(), (engine::Vec2{beltX[i] + 190, 218}));
+        EXPECT_FALSE(spine.isPass);
+    }
+    // Level 2 in order of creation: the ground tiles, then each belt with its spike just above.
+    std::vector<const engine::Node*> level2;
+    for (const auto& c : world().getChildren()) {
+        if (c->getLocalZOrder() == 2) level2.push_back(c.get());
+    }
+    std::vector<const engine::Node*> expected{world().ground1.get(),   world().ground2.get(),
+                                              run.beltThings[0].get(), run.spineThings[0].get(),
+                                              run.beltThings[1].get(), run.spineThings[1].get()};
+    EXPECT_EQ(level2, expected);
+}
+
+TEST_F(GameLayerTest, NewPairEvery380PxOfTravel1400PxAhead) {
+    clearObstacles();
+    struct Spawn {
+        int step;
+        double beltX;
+        double spineX;
+    };
+    std::vector<Spawn> spawns;
+    for (int step = 1; step <= 240; ++step) {
+        ticks(1);
+        const auto& run = game::runState();
+        if (!run.beltThings.empty()) {
+            ASSERT_EQ(run.beltThings.size(), 1u);
+            EXPECT_NEAR(run.beltThings[0]->x, run.nowX + 1400, 1e-9);
+            spawns.push_back({step, run.beltThings[0]->x, run.spineThings[0]->x});
+            EXPECT_EQ(run.itemMoveX, 0);
+            clearObstacles();
+        }
+    }
+    // 4.8 px a step reaches 380 at 384 px: the 80th step; what went past 380 is dropped.
+    ASSERT_EQ(spawns.size(), 3u);
+    const Spawn expected[] = {{80, 1784, 1984}, {160, 2168, 2368}, {240, 2552, 2752}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(spawns[i].step, expected[i].step);
+        EXPECT_NEAR(spawns[i].beltX, expected[i].beltX, 1e-6);
+        EXPECT_NEAR(spawns[i].spineX, expected[i].spineX, 1e-6);
+    }
+}
+
+TEST_F(GameLayerTest, GroundTilesSwapEvery237Steps) {
+    struct Swap {
+        int step;
+        double ground1, ground2;
+    };
+    const Swap checks[] = {{236, 568, 1704},  {237, 2840, 1704}, {473, 2840, 1704},
+                           {474, 2840, 3976}, {710, 2840, 3976}, {711, 5112, 3976}};
+    int step = 0;
+    for (const auto& c : checks) {
+        for (; step < c.step; ++step) {
+            clearObstacles();
+            ticks(1);
+        }
+        EXPECT_EQ(world().ground1->getPositionX(), c.ground1) << "step " << c.step;
+        EXPECT_EQ(world().ground2->getPositionX(), c.ground2) << "step " << c.step;
+        EXPECT_EQ(world().ground1->getPositionY(), 100);
+        EXPECT_EQ(world().ground2->getPositionY(), 100);
+    }
+    EXPECT_EQ(game::runState().groundMoveX, 0);
+}
+
+TEST_F(GameLayerTest, RunnerHeldAtASlowBeltSpawnsNothingMore) {
+    makeKind(*game::runState().beltThings[0], false);
+    ticks(300);
+    const auto& run = game::runState();
+    // One pair came at the 80th step, before the belt was reached; none since.
+    EXPECT_EQ(run.beltThings.size(), 3u);
+    EXPECT_NEAR(hero().x, 840, 5);
+    EXPECT_LT(run.itemMoveX, 380);
+    ticks(600);
+    EXPECT_EQ(run.beltThings.size(), 3u);
+    EXPECT_NEAR(hero().x, 840, 5);
+    EXPECT_EQ(run.scoreNumber, 0);
+    EXPECT_TRUE(run.gameRun);
+    EXPECT_NEAR(hero().x + world().getPositionX(), 450, 1e-9);
+}
+
+TEST_F(GameLayerTest, PauseStopsEverythingAndTheRunGoesOnFromTheSameState) {
+    clearObstacles();
+    ticks(50);
+    auto& run = game::runState();
+    run.gameRun = false;
+    double nowX = run.nowX;
+    double cloud = scene->cloud1->getPositionX();
+    ticks(500);
+    EXPECT_EQ(run.nowX, nowX);
+    EXPECT_NEAR(hero().x, nowX + 450, 1e-9);
+    EXPECT_EQ(scene->cloud1->getPositionX(), cloud);
+    EXPECT_TRUE(run.beltThings.empty());
+    run.gameRun = true;
+    ticks(29);
+    EXPECT_TRUE(run.beltThings.empty());
+    ticks(1);  // the 80th step of motion
+    ASSERT_EQ(run.beltThings.size(), 1u);
+    EXPECT_NEAR(run.beltThings[0]->x, 1784, 1e-6);
+}
+
+TEST_F(GameLayerTest, ANewRunStartsFromTheSameWorldWhateverTheLastOneLeft) {
+    makeKind(*game::runState().beltThings[0], true);
+    ticks(400);  // carried into the first spike
+    ASSERT_FALSE(game::runState().gameRun);
+    game::runState().scoreNumber = 7;
+    auto next = std::make_shared<gameScene::GameScene>();
+    engine::Director::get().replaceScene(next);
+    scene = next;
+    const auto& run = game::runState();
+    EXPECT_TRUE(run.gameRun);
+    EXPECT_EQ(run.nowX, 0);
+    EXPECT_EQ(run.scoreNumber, 0);
+    EXPECT_EQ(run.itemMoveX, 0);
+    EXPECT_EQ(run.groundMoveX, 0);
+    EXPECT_EQ(scene->scoreLabel->getString(), "0");
+    ASSERT_EQ(run.beltThings.size(), 2u);
+    for (const auto& b : run.beltThings) EXPECT_EQ(b->getParent(), &world());
+    EXPECT_EQ(hero().getPosition(), (engine::Vec2{450, 190}));
+    ticks(1);
+    EXPECT_NEAR(hero().x, 454.8, 1e-9);
+}
+
+}  // namespace
