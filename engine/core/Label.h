@@ -1,0 +1,52 @@
+// A label in a system font. Its content size is the rendered text's size in design px and
+// its anchor is (0.5, 0.5); the text is rendered again only when its text, font or size
+// changes (the colour tints the rendered text). Draws as one textured quad with its opacity.
+#pragma once
+
+#include "engine/core/Node.h"
+#include "engine/render/SystemFont.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Image;
+
+class Label : public Node {
+public:
+    Label(std::string text, std::string fontFamily, int fontSize, Color3B color = {},
+          TextAlign align = TextAlign::Center);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setColor(Color3B color) { color_ = color; }
+    Color3B getColor() const { return color_; }
+    void setFontSize(int size);
+    int getFontSize() const { return fontSize_; }
+    void setFontFamily(const std::string& family);
+    const std::string& getFontFamily() const { return family_; }
+    void setAlignment(TextAlign align);
+    TextAlign getAlignment() const { return align_; }
+
+    // How many times the text has been rendered (tests).
+    int renderCount() const { return renderCount_; }
+    // The rendered text (0x0 when empty).
+    const std::shared_ptr<Image>& image() const { return image_; }
+
+    std::string className() const override { return "Label"; }
+    void draw(Renderer& renderer, const AffineTransform& toWorld) const override;
+
+private:
+    void rerender();
+
+    std::string text_;
+    std::string family_;
+    int fontSize_;
+    Color3B color_;
+    TextAlign align_;
+    std::shared_ptr<Image> image_;
+    int renderCount_ = 0;
+};
+
+}  // namespace engine

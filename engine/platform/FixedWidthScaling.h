@@ -1,0 +1,22 @@
+// The screen rule of the game: the design area is always 1136 px wide and fills the screen
+// exactly, so its height follows the screen's shape (nothing cut off, no border).
+#pragma once
+
+#include "engine/core/Geometry.h"
+
+namespace engine {
+
+// The fixed design width, px.
+inline constexpr double kDesignWidth = 1136;
+
+// The visible design area for a screen of `pixelWidth` x `pixelHeight`: 1136 wide and
+// 1136 x height / width high (639 for 1920x1080, 852 for 4:3, 568 for 2:1).
+Size fixedWidthVisibleSize(int pixelWidth, int pixelHeight);
+
+// Screen pixels per design px for a screen `pixelWidth` wide.
+double fixedWidthScale(int pixelWidth);
+
+// A screen point (origin top-left, y down) to design px (origin bottom-left, y up).
+Vec2 screenToDesign(double px, double py, int pixelWidth, int pixelHeight);
+
+}  // namespace engine

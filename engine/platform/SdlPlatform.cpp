@@ -1,0 +1,292 @@
+#include "engine/platform/SdlPlatform.h"
+
+#include "engine/audio/SdlAudioPlayer.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace engine {
+
+namespace {
+// A frame gap longer than this is the process having been stopped: the clock takes only this.
+constexpr Micros kMaxFrameDelta = 250000;
+// Without vsync the loop still waits out this much of each frame, so that it does not spin.
+constexpr Micros kFrameBudget = 16667;
+
+bool noDisplay(const char* error) {
+    std::fprintf(stderr,
+                 "plimzo: no display available (%s); try the headless runner: plimzo --headless "
+                 "--until 10\n",
+                 error);
+    return false;
+}
+}  // namespace
+
+SdlPlatform::SdlPlatform() = default;
+
+SdlPlatform::~SdlPlatform() {
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlPlatform::initVideo() {
+    // A driver asked for by name is tried as it is. Otherwise only the display servers that
+    // the environment names are tried: with none SDL would fall back to drivers that draw
+    // where nobody sees, and probing absent servers prints complaints of its own.
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
+        videoInit_ = true;
+        return true;
+    }
+    std::string errors;
+    for (auto [variable, driver] :
+         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+        if (!std::getenv(variable)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            videoInit_ = true;
+            return true;
+        }
+        errors += (errors.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return noDisplay(errors.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                    : errors.c_str());
+}
+
+bool SdlPlatform::open(const WindowOptions& options) {
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    // The mouse is touch 0 already: it must not come in a second time as a finger.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!initVideo()) return false;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Plimzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.width, options.height, flags);
+    if (!window_) return noDisplay(SDL_GetError());
+    // A quarter of the design width at the smallest, so that the game stays readable.
+    SDL_SetWindowMinimumSize(window_, 284, 160);
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) return noDisplay(SDL_GetError());
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    updateVisibleSize();
+    lastCounter_ = SDL_GetPerformanceCounter();
+    lastTicks_ = SDL_GetTicks();
+    return true;
+}
+
+void SdlPlatform::updateVisibleSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    Director::get().setVisibleSize(fixedWidthVisibleSize(w, h));
+}
+
+Vec2 SdlPlatform::windowToDesign(double x, double y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return screenToDesign(x, y, w, h);
+}
+
+void SdlPlatform::toggleFullscreen() {
+    if (!window_) return;
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updateVisibleSize();
+}
+
+void SdlPlatform::run() {
+    lastCounter_ = SDL_GetPerformanceCounter();
+    lastTicks_ = SDL_GetTicks();
+    while (runFrame()) {
+    }
+}
+
+bool SdlPlatform::runFrame() {
+    if (!window_) return false;
+    const uint64_t counter = SDL_GetPerformanceCounter();
+    const uint32_t ticks = SDL_GetTicks();
+    const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto delta =
+        static_cast<Micros>(static_cast<double>(counter - lastCounter_) * 1e6 / frequency);
+    const Micros span = std::clamp<Micros>(delta, 0, kMaxFrameDelta);
+
+    // Each input event runs at its own instant within the frame, not all at its end.
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        Micros offset =
+            (static_cast<Micros>(event.common.timestamp) - static_cast<Micros>(lastTicks_)) * 1000;
+        handleEvent(event, std::clamp<Micros>(offset, 0, span));
+    }
+    lastCounter_ = counter;
+    lastTicks_ = ticks;
+    Director::get().advanceFrame(delta);
+
+    renderer_->beginFrame(Director::get().getVisibleSize());
+    renderer_->clear({0, 0, 0, 255});
+    Director::get().draw(*renderer_);
+    renderer_->endFrame();
+    SDL_RenderPresent(sdlRenderer_);
+
+    SDL_RendererInfo info;
+    bool vsync =
+        SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    if (background_ || !vsync) {
+        auto spent = static_cast<Micros>(
+            static_cast<double>(SDL_GetPerformanceCounter() - counter) * 1e6 / frequency);
+        if (spent < kFrameBudget) SDL_Delay(static_cast<Uint32>((kFrameBudget - spent) / 1000));
+    }
+    return !closed_ && !Application::quitRequested();
+}
+
+void SdlPlatform::postTouch(int id, Vec2 design, TouchPhase phase, Micros offset) {
+    Director& d = Director::get();
+    // While the clock stands, input waits for it at the current instant.
+    Micros at = d.now() + (d.isPaused() ? 0 : offset);
+    d.postTouches(at, phase, {Touch{id, design}});
+}
+
+int SdlPlatform::fingerTouchId(int64_t fingerId, bool begin) {
+    auto it = fingers_.find(fingerId);
+    if (it != fingers_.end()) return it->second;
+    if (!begin) return -1;
+    // The lowest free id above the mouse's 0, so that ids stay small and are reused.
+    int id = 1;
+    while (std::any_of(fingers_.begin(), fingers_.end(),
+                       [&](const auto& f) { return f.second == id; }))
+        ++id;
+    fingers_[fingerId] = id;
+    return id;
+}
+
+void SdlPlatform::cancelTouches() {
+    if (mouseDown_) postTouch(0, {}, TouchPhase::Cancelled, 0);
+    mouseDown_ = false;
+    for (const auto& [finger, id] : fingers_) postTouch(id, {}, TouchPhase::Cancelled, 0);
+    fingers_.clear();
+}
+
+void SdlPlatform::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    cancelTouches();
+    Director::get().setPaused(true);
+    if (auto* sdl = dynamic_cast<SdlAudioPlayer*>(&AudioPlayer::get())) {
+        sdl->suspend();
+    } else {
+        AudioPlayer::get().pauseMusic();
+    }
+}
+
+void SdlPlatform::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    Director::get().setPaused(false);
+    // The time away is not game time.
+    lastCounter_ = SDL_GetPerformanceCounter();
+    lastTicks_ = SDL_GetTicks();
+    if (auto* sdl = dynamic_cast<SdlAudioPlayer*>(&AudioPlayer::get())) {
+        sdl->resume();
+    } else {
+        AudioPlayer::get().resumeMusic();
+    }
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {
+    Director& d = Director::get();
+    switch (e.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    updateVisibleSize();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    enterBackground();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    enterForeground();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    closed_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            enterBackground();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            enterForeground();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                mouseDown_)
+                break;
+            mouseDown_ = true;
+            postTouch(0, windowToDesign(e.button.x, e.button.y), TouchPhase::Began, offset);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            postTouch(0, windowToDesign(e.motion.x, e.motion.y), TouchPhase::Moved, offset);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_)
+                break;
+            mouseDown_ = false;
+            postTouch(0, windowToDesign(e.button.x, e.button.y), TouchPhase::Ended, offset);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int id = fingerTouchId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) break;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            Vec2 p = screenToDesign(e.tfinger.x * w, e.tfinger.y * h, w, h);
+            TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
+            if (phase == TouchPhase::Ended) fingers_.erase(e.tfinger.fingerId);
+            postTouch(id, p, phase, offset);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            bool down = e.type == SDL_KEYDOWN;
+            SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_F11) {
+                if (down) toggleFullscreen();
+                break;
+            }
+            Micros at = d.now() + (d.isPaused() ? 0 : offset);
+            KeyPhase phase = down ? KeyPhase::Pressed : KeyPhase::Released;
+            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) d.postKey(at, Key::Back, phase);
+            if (key == SDLK_SPACE) d.postKey(at, Key::Space, phase);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace engine

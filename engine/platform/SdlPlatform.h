@@ -1,0 +1,79 @@
+// The windowed platform of the desktop: a resizable landscape window with a vsynced
+// renderer, the frame loop, and input. The design area keeps the fixed-width rule through
+// every resize; F11 toggles full screen. The mouse's left button is touch 0, fingers are
+// touches of their own, Escape (and the Android back key) is the back key, Space is Space.
+// Losing focus or going to the background stops the clock and pauses the music.
+#pragma once
+
+#include "engine/core/Time.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/FixedWidthScaling.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class SdlRenderer;
+
+struct WindowOptions {
+    int width = 1136;         // window width, screen points
+    int height = 640;         // window height, screen points
+    bool fullscreen = false;  // start on the whole desktop
+};
+
+class SdlPlatform {
+public:
+    // Opens nothing: a headless run builds one and never calls open().
+    SdlPlatform();
+    ~SdlPlatform();
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Opens the window and its renderer and sets the director's visible size. With no
+    // display it writes one line to stderr and returns false.
+    bool open(const WindowOptions& options);
+    // The frame loop, until the application asks to quit or the window is closed.
+    void run();
+    // One frame: input at its instants, the clock advanced by the real time since the last
+    // frame, the running scene drawn and shown. False once the window was closed.
+    bool runFrame();
+
+    // Handles one SDL event that happened `offset` µs into the frame being advanced.
+    void handleEvent(const SDL_Event& event, Micros offset);
+    // Focus loss and background: the clock stops and the music pauses, once.
+    void enterBackground();
+    void enterForeground();
+    bool inBackground() const { return background_; }
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
+    SdlRenderer* renderer() const { return renderer_.get(); }
+    void toggleFullscreen();
+
+private:
+    bool initVideo();
+    void updateVisibleSize();
+    Vec2 windowToDesign(double x, double y) const;
+    void postTouch(int id, Vec2 design, TouchPhase phase, Micros offset);
+    void cancelTouches();
+    int fingerTouchId(int64_t fingerId, bool begin);
+
+    bool videoInit_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    uint64_t lastCounter_ = 0;  // performance counter at the last frame
+    uint32_t lastTicks_ = 0;    // SDL ticks (ms) at the last frame, for event timestamps
+    bool closed_ = false;
+    bool background_ = false;
+    bool mouseDown_ = false;
+    std::map<int64_t, int> fingers_;  // SDL finger id -> touch id
+};
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+// System-font labels: their size, how they grow from their anchor, when they render again,
+// line alignment and Chinese text.
+#include "PixelCanvas.h"
+#include "TestSupport.h"
+
+#include "engine/core/Label.h"
+#include "engine/core/Layer.h"
+#include "engine/render/Utf8.h"
+
+#include <SDL_ttf.h>
+
+using namespace engine;
+using pixeltest::Canvas;
+
+namespace {
+
+class LabelTest : public testsupport::EngineTest {
+protected:
+    std::shared_ptr<Scene> scene;
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = Node::create<Scene>();
+        Director::get().runWithScene(scene);
+        Director::get().advanceTo(0);
+    }
+    // The leftmost and rightmost lit columns (design px) in the band y0..y1.
+    static std::pair<double, double> litSpan(const Canvas& canvas, double y0, double y1) {
+        double left = 1e9, right = -1e9;
+        for (double y = y0; y < y1; y += 1) {
+            for (double x = 0.5; x < 1136; x += 1) {
+                if (canvas.lit(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return {left, right};
+    }
+    // Columns of the image whose pixels are not all transparent, in the rows y0..y1.
+    static std::pair<int, int> opaqueColumns(const Image& image, int y0, int y1) {
+        int left = image.width(), right = -1;
+        for (int y = y0; y < y1 && y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (pixeltest::pixelOf(image.surface(), x, y).a > 64) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return {left, right};
+    }
+};
+
+TEST_F(LabelTest, ContentSizeIsTheRenderedTextAndTheAnchorIsTheCentre) {
+    auto label = std::make_shared<Label>("Plimzo", "Sans", 30);
+    ASSERT_NE(label->image(), nullptr);
+    EXPECT_GT(label->getContentSize().width, 30);
+    EXPECT_EQ(label->getContentSize().width, label->image()->width());
+    EXPECT_EQ(label->getContentSize().height, label->image()->height());
+    EXPECT_EQ(label->getAnchorPoint(), (Vec2{0.5, 0.5}));
+    auto bigger = std::make_shared<Label>("Plimzo", "Sans", 60);
+    EXPECT_GT(bigger->getContentSize().height, label->getContentSize().height * 1.6);
+}
+
+TEST_F(LabelTest, ALabelGrowsFromItsAnchor) {
+    struct Case {
+        double anchorX;
+        const char* stays;  // which edge stays put as the text grows
+    };
+    for (const Case& c : {Case{0, "left"}, Case{1, "right"}, Case{0.5, "centre"}}) {
+        SCOPED_TRACE(c.stays);
+        scene->removeAllChildren();
+        auto label = std::make_shared<Label>("11", "Sans", 40);
+        label->setAnchorPoint({c.anchorX, 0.5});
+        label->setPosition(568, 320);
+        scene->addChild(label);
+        double shortWidth = label->getContentSize().width;
+        auto before = litSpan(Canvas(std::string("grow-short-") + c.stays), 300, 340);
+        label->setString("11111111");
+        EXPECT_GT(label->getContentSize().width, 3 * shortWidth);
+        auto after = litSpan(Canvas(std::string("grow-long-") + c.stays), 300, 340);
+        ASSERT_LT(before.first, before.second);
+        if (c.anchorX == 0) {
+            EXPECT_NEAR(after.first, before.first, 1.5);
+            EXPECT_GT(after.second, before.second + 2 * shortWidth);
+            EXPECT_GE(after.first, 568 - 1);
+        } else if (c.anchorX == 1) {
+            EXPECT_NEAR(after.second, before.second, 1.5);
+            EXPECT_LT(after.first, before.first - 2 * shortWidth);
+            EXPECT_LE(after.second, 568 + 1);
+        } else {
+            EXPECT_NEAR((after.first + after.second) / 2, (before.first + before.second) / 2, 2);
+            EXPECT_NEAR((after.first + after.second) / 2, 568, 4);
+        }
+    }
+}
+
+TEST_F(LabelTest, TheTextIsRenderedAgainOnlyWhenItChanges) {
+    auto label = std::make_shared<Label>("7", "Sans", 30);
+    EXPECT_EQ(label->renderCount(), 1);
+    label->setString("7");
+    EXPECT_EQ(label->renderCount(), 1);
+    label->setColor({255, 0, 0});
+    label->setOpacity(100);
+    label->setPosition(10, 10);
+    EXPECT_EQ(label->renderCount(), 1);
+    label->setString("77");
+    EXPECT_EQ(label->renderCount(), 2);
+    EXPECT_EQ(label->getString(), "77");
+    double height = label->getContentSize().height;
+    label->setFontSize(30);
+    EXPECT_EQ(label->renderCount(), 2);
+    label->setFontSize(45);
+    EXPECT_EQ(label->renderCount(), 3);
+    EXPECT_GT(label->getContentSize().height, height);
+}
+
+TEST_F(LabelTest, ColourAndOpacityTintTheText) {
+    auto label = std::make_shared<Label>("MMMM", "Sans", 80, Color3B{255, 0, 0});
+    label->setPosition(568, 320);
+    scene->addChild(label);
+    auto brightest = [](const Canvas& canvas) {
+        Color4B best{0, 0, 0, 0};
+        for (double x = 400; x < 736; x += 1) {
+            for (double y = 290; y < 350; y += 1) {
+                Color4B c = canvas.at(x, y);
+                if (c.r + c.g + c.b > best.r + best.g + best.b) best = c;
+            }
+        }
+        return best;
+    };
+    Color4B red = brightest(Canvas("label-red"));
+    EXPECT_GT(red.r, 240);
+    EXPECT_LT(red.g, 10);
+    label->setColor({0, 255, 0});
+    label->setOpacity(128);
+    Color4B green = brightest(Canvas("label-green-half"));
+    EXPECT_LT(green.r, 10);
+    EXPECT_NEAR(green.g, 128, 3);
+}
+
+TEST_F(LabelTest, LinesAreAlignedWithinTheWidest) {
+    const std::string text = "i\nwide wide wide";
+    struct Case {
+        TextAlign align;
+        const char* name;
+    };
+    for (const Case& c : {Case{TextAlign::Left, "left"}, Case{TextAlign::Center, "centre"},
+                          Case{TextAlign::Right, "right"}}) {
+        SCOPED_TRACE(c.name);
+        Label label(text, "Sans", 30, {}, c.align);
+        const Image& image = *label.image();
+        int lineHeight = SystemFont::lineHeight("Sans", 30);
+        ASSERT_GT(lineHeight, 0);
+        EXPECT_GE(image.height(), 2 * lineHeight - 2);
+        auto first = opaqueColumns(image, 0, lineHeight);
+        ASSERT_LE(first.first, first.second);
+        int middle = (first.first + first.second) / 2;
+        if (c.align == TextAlign::Left) {
+            EXPECT_LT(first.second, image.width() / 4);
+        } else if (c.align == TextAlign::Right) {
+            EXPECT_GT(first.first, image.width() * 3 / 4);
+        } else {
+            EXPECT_NEAR(middle, image.width() / 2, 4);
+        }
+    }
+}
+
+TEST_F(LabelTest, ChineseTextRendersInAFontThatHasItsCharacters) {
+    const std::string text = "正在拼命加载中..";
+    auto label = std::make_shared<Label>(text, "Marker Felt", 30);
+    EXPECT_GT(label->getContentSize().width, 8 * 20);
+    const Image& image = *label->image();
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            opaque += pixeltest::pixelOf(image.surface(), x, y).a > 128;
+    }
+    EXPECT_GT(opaque, 200);
+
+    // The chosen face really has every character (no empty boxes in its place).
+    SystemFont::Face face = SystemFont::faceFor("Marker Felt", text);
+    ASSERT_FALSE(face.file.empty());
+    ASSERT_TRUE(TTF_WasInit());
+    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), 30, face.index);
+    ASSERT_NE(font, nullptr);
+    for (uint32_t cp : decodeUtf8(text))
+        EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp)) << "U+" << std::hex << cp;
+    TTF_CloseFont(font);
+}
+
+TEST_F(LabelTest, AnEmptyLabelDrawsNothingAndStandsOneLineHigh) {
+    auto label = std::make_shared<Label>("", "Sans", 30);
+    label->setPosition(568, 320);
+    scene->addChild(label);
+    EXPECT_EQ(label->getContentSize().width, 0);
+    EXPECT_EQ(label->getContentSize().height, SystemFont::lineHeight("Sans", 30));
+    Canvas canvas("label-empty");
+    EXPECT_EQ(canvas.batches(), 0);
+    label->setString("x");
+    EXPECT_GT(label->getContentSize().width, 0);
+    label->setString("");
+    EXPECT_EQ(label->getContentSize().width, 0);
+}
+
+}  // namespace

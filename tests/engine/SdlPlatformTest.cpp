@@ -1,0 +1,338 @@
+// The windowed platform on SDL's dummy video driver: opening, the fixed-width rule through
+// resizes, input mapped to design coordinates at its instants, keys, the lifecycle, and
+// drawing in the frame loop.
+#include "PixelCanvas.h"
+#include "SoundFixture.h"
+#include "TestSupport.h"
+
+#include "engine/audio/SdlAudioPlayer.h"
+#include "engine/core/Application.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Layer.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/SdlRenderer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace engine;
+
+namespace {
+
+struct Seen {
+    TouchPhase phase;
+    int id;
+    Vec2 at;
+    Micros time;
+};
+
+class SdlPlatformTest : public testsupport::EngineTest {
+protected:
+    SdlPlatform platform;
+    std::shared_ptr<Scene> scene;
+    std::vector<Seen> touches;
+    std::vector<std::pair<Key, KeyPhase>> keys;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        AudioPlayer::install(std::make_unique<RecordingAudioPlayer>());
+        EngineTest::TearDown();
+    }
+    // Opens a window of w x h and shows a scene whose layer takes every touch and key.
+    void open(int w, int h) {
+        ASSERT_TRUE(platform.open({w, h, false}));
+        scene = Node::create<Scene>();
+        auto layer = Node::create<Layer>();
+        layer->setMultiTouchHandler([this](TouchPhase phase, const std::vector<Touch>& points) {
+            for (const auto& p : points)
+                touches.push_back({phase, p.id, p.location, Director::get().now()});
+            return true;
+        });
+        layer->setKeyHandler([this](Key k, KeyPhase p) { keys.emplace_back(k, p); });
+        scene->addChild(layer);
+        Director::get().runWithScene(scene);
+        Director::get().advanceTo(0);
+    }
+    // Runs the events that were handed over, at the current instant.
+    void settle() { Director::get().advanceTo(Director::get().now() + 100000); }
+
+    static SDL_Event mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT,
+                           Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = which;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = button;
+            e.button.which = which;
+        }
+        return e;
+    }
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat;
+        return e;
+    }
+    static SDL_Event window(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        return e;
+    }
+};
+
+TEST_F(SdlPlatformTest, WithNoDisplayOpenWritesOneLineAndFails) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    // No display server to find (SDL would fall back to a screen nobody sees), and a video
+    // driver that does not exist.
+    for (const char* driver : {static_cast<const char*>(nullptr), "no-such-display"}) {
+        SCOPED_TRACE(driver ? driver : "(any)");
+        if (driver) {
+            ::setenv("SDL_VIDEODRIVER", driver, 1);
+        } else {
+            ::unsetenv("SDL_VIDEODRIVER");
+        }
+        SdlPlatform headless;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(headless.open({}));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("plimzo: no display available (", 0), 0u) << err;
+        EXPECT_NE(err.find("); try the headless runner: plimzo --headless --until 10\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(headless.window(), nullptr);
+        EXPECT_FALSE(headless.runFrame());
+    }
+}
+
+TEST_F(SdlPlatformTest, TheWindowKeepsTheFixedWidthRuleThroughResizes) {
+    open(1136, 852);
+    EXPECT_STREQ(SDL_GetWindowTitle(platform.window()), "Plimzo");
+    EXPECT_TRUE(SDL_GetWindowFlags(platform.window()) & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(Director::get().getVisibleSize(), (Size{1136, 852}));
+    for (auto [w, h, visible] : {std::tuple{1920, 1080, 639.0}, std::tuple{2000, 1000, 568.0},
+                                 std::tuple{1136, 640, 640.0}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        SDL_SetWindowSize(platform.window(), w, h);
+        platform.runFrame();
+        EXPECT_EQ(Director::get().getVisibleSize(), (Size{1136, visible}));
+    }
+}
+
+TEST_F(SdlPlatformTest, TheMouseIsTouchZeroInDesignCoordinates) {
+    open(2272, 1280);  // two pixels per design px
+    platform.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 200, 1000), 0);
+    platform.handleEvent(mouse(SDL_MOUSEMOTION, 300, 900), 0);
+    platform.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), 0);  // not a finger
+    platform.handleEvent(mouse(SDL_MOUSEBUTTONUP, 400, 0), 0);
+    platform.handleEvent(mouse(SDL_MOUSEMOTION, 500, 500), 0);  // no button down: nothing
+    // What SDL makes of a real finger as the mouse comes again as the finger itself.
+    platform.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), 0);
+    settle();
+    ASSERT_EQ(touches.size(), 3u);
+    const Seen expected[] = {{TouchPhase::Began, 0, {100, 140}, 0},
+                             {TouchPhase::Moved, 0, {150, 190}, 0},
+                             {TouchPhase::Ended, 0, {200, 640}, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(touches[i].phase, expected[i].phase);
+        EXPECT_EQ(touches[i].id, 0);
+        EXPECT_EQ(touches[i].at, expected[i].at);
+    }
+}
+
+TEST_F(SdlPlatformTest, FingersAreTouchesOfTheirOwn) {
+    open(1136, 640);
+    platform.handleEvent(finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f), 0);
+    platform.handleEvent(finger(SDL_FINGERDOWN, 91, 0.75f, 0.25f), 0);
+    platform.handleEvent(finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f), 0);
+    platform.handleEvent(finger(SDL_FINGERUP, 77, 0.5f, 1.0f), 0);
+    platform.handleEvent(finger(SDL_FINGERMOTION, 5, 0.5f, 0.5f), 0);  // never went down
+    platform.handleEvent(finger(SDL_FINGERDOWN, 12, 0.0f, 0.0f), 0);   // takes the freed id
+    settle();
+    ASSERT_EQ(touches.size(), 5u);
+    struct Want {
+        TouchPhase phase;
+        int id;
+        Vec2 at;
+    };
+    const Want want[] = {{TouchPhase::Began, 1, {284, 320}},
+                         {TouchPhase::Began, 2, {852, 480}},
+                         {TouchPhase::Moved, 1, {568, 320}},
+                         {TouchPhase::Ended, 1, {568, 0}},
+                         {TouchPhase::Began, 1, {0, 640}}};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(touches[i].phase, want[i].phase);
+        EXPECT_EQ(touches[i].id, want[i].id);
+        EXPECT_NEAR(touches[i].at.x, want[i].at.x, 1e-3);
+        EXPECT_NEAR(touches[i].at.y, want[i].at.y, 1e-3);
+    }
+}
+
+TEST_F(SdlPlatformTest, InputRunsAtItsOwnInstantWithinTheFrame) {
+    open(1136, 640);
+    Director::get().advanceTo(1000000);
+    platform.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 100, 100), 4000);
+    platform.handleEvent(mouse(SDL_MOUSEBUTTONUP, 100, 100), 9000);
+    Director::get().advanceFrame(16000);
+    ASSERT_EQ(touches.size(), 2u);
+    EXPECT_EQ(touches[0].time, 1004000);
+    EXPECT_EQ(touches[1].time, 1009000);
+}
+
+TEST_F(SdlPlatformTest, EscapeAndBackAreTheBackKeyAndSpaceIsSpace) {
+    open(1136, 640);
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_ESCAPE), 0);
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_ESCAPE, 1), 0);  // held: no new press
+    platform.handleEvent(key(SDL_KEYUP, SDLK_ESCAPE), 0);
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_AC_BACK), 0);
+    platform.handleEvent(key(SDL_KEYUP, SDLK_AC_BACK), 0);
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_SPACE), 0);
+    platform.handleEvent(key(SDL_KEYUP, SDLK_SPACE), 0);
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_a), 0);
+    settle();
+    const std::vector<std::pair<Key, KeyPhase>> want = {
+        {Key::Back, KeyPhase::Pressed},  {Key::Back, KeyPhase::Released},
+        {Key::Back, KeyPhase::Pressed},  {Key::Back, KeyPhase::Released},
+        {Key::Space, KeyPhase::Pressed}, {Key::Space, KeyPhase::Released}};
+    EXPECT_EQ(keys, want);
+}
+
+TEST_F(SdlPlatformTest, F11TogglesFullScreen) {
+    open(1136, 640);
+    auto full = [&] {
+        return (SDL_GetWindowFlags(platform.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               SDL_WINDOW_FULLSCREEN_DESKTOP;
+    };
+    EXPECT_FALSE(full());
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_F11), 0);
+    EXPECT_TRUE(full());
+    platform.handleEvent(key(SDL_KEYUP, SDLK_F11), 0);
+    EXPECT_TRUE(full());
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_F11), 0);
+    EXPECT_FALSE(full());
+}
+
+TEST_F(SdlPlatformTest, LeavingTheForegroundStopsTheClockAndPausesTheMusic) {
+    open(1136, 640);
+    auto player = std::make_unique<SdlAudioPlayer>();
+    SdlAudioPlayer* audio = player.get();
+    AudioPlayer::install(std::move(player));
+    ASSERT_TRUE(audio->deviceOpen());
+    auto dir =
+        std::filesystem::temp_directory_path() / ("plimzo-lifecycle-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    soundfixture::writeWav(dir / "loop.wav", 2);
+    Assets::addSearchPath(dir.string());
+    audio->playMusic("loop.wav");
+    struct Case {
+        Uint32 leave;    // SDL event type (a window event when SDL_WINDOWEVENT)
+        Uint8 leaveWin;  // the window event
+        Uint32 back;
+        Uint8 backWin;
+    };
+    const Case cases[] = {
+        {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT,
+         SDL_WINDOWEVENT_FOCUS_GAINED},
+        {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED},
+        {SDL_APP_WILLENTERBACKGROUND, 0, SDL_APP_DIDENTERFOREGROUND, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leave == SDL_WINDOWEVENT ? int(c.leaveWin) : int(c.leave));
+        EXPECT_FALSE(Director::get().isPaused());
+        SDL_Event leave = c.leave == SDL_WINDOWEVENT ? window(c.leaveWin) : SDL_Event{};
+        if (c.leave != SDL_WINDOWEVENT) leave.type = c.leave;
+        SDL_Event back = c.back == SDL_WINDOWEVENT ? window(c.backWin) : SDL_Event{};
+        if (c.back != SDL_WINDOWEVENT) back.type = c.back;
+
+        Micros before = Director::get().now();
+        platform.handleEvent(leave, 0);
+        EXPECT_TRUE(platform.inBackground());
+        EXPECT_TRUE(Director::get().isPaused());
+        EXPECT_FALSE(audio->musicAudible());
+        Director::get().advanceFrame(16000);
+        EXPECT_EQ(Director::get().now(), before);
+        platform.handleEvent(leave, 0);  // a second notice changes nothing
+        platform.handleEvent(back, 0);
+        EXPECT_FALSE(Director::get().isPaused());
+        EXPECT_TRUE(audio->musicAudible());
+        Director::get().advanceFrame(16000);
+        EXPECT_EQ(Director::get().now(), before + 16000);
+    }
+    // A track the game paused itself stays paused when the app returns.
+    audio->pauseMusic();
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_LOST), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_GAINED), 0);
+    EXPECT_FALSE(audio->musicAudible());
+    AudioPlayer::install(std::make_unique<RecordingAudioPlayer>());
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SdlPlatformTest, ATouchHeldWhenTheAppLeavesIsCancelled) {
+    open(1136, 640);
+    platform.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 100, 100), 0);
+    platform.handleEvent(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), 0);
+    settle();
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_LOST), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_GAINED), 0);
+    settle();
+    ASSERT_EQ(touches.size(), 4u);
+    EXPECT_EQ(touches[2].phase, TouchPhase::Cancelled);
+    EXPECT_EQ(touches[3].phase, TouchPhase::Cancelled);
+    // A release after the return belongs to no touch.
+    platform.handleEvent(mouse(SDL_MOUSEBUTTONUP, 100, 100), 0);
+    settle();
+    EXPECT_EQ(touches.size(), 4u);
+}
+
+TEST_F(SdlPlatformTest, AFrameAdvancesTheClockAndDrawsTheRunningScene) {
+    open(1136, 640);
+    auto red = std::make_shared<ColorLayer>(Color4B{255, 0, 0, 255}, Size{568, 640});
+    scene->addChild(red);
+    SDL_Event down = mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    SDL_PushEvent(&down);
+    Micros before = Director::get().now();
+    EXPECT_TRUE(platform.runFrame());
+    EXPECT_GE(Director::get().now(), before);
+    EXPECT_EQ(touches.size(), 1u);
+    // The frame just shown, read back from the window's renderer.
+    Uint32 pixels[2] = {};
+    SDL_Rect left{100, 100, 1, 1}, right{900, 100, 1, 1};
+    SDL_RenderReadPixels(platform.sdlRenderer(), &left, SDL_PIXELFORMAT_RGBA32, &pixels[0], 4);
+    SDL_RenderReadPixels(platform.sdlRenderer(), &right, SDL_PIXELFORMAT_RGBA32, &pixels[1], 4);
+    auto* bytes = reinterpret_cast<Uint8*>(pixels);
+    EXPECT_EQ(bytes[0], 255);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[4], 0);
+
+    Application::quit();
+    EXPECT_FALSE(platform.runFrame());
+    Application::resetQuit();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(platform.runFrame());
+}
+
+}  // namespace
