@@ -1,18 +1,32 @@
 #include "gameScene/GameLayer.h"
 
+#include "engine/core/Random.h"
+#include "game/Ball.h"
 #include "game/Belt.h"
+#include "game/HazardMode.h"
 #include "game/Hero.h"
+#include "game/Item.h"
+#include "game/Line.h"
 #include "game/RunState.h"
+#include "game/Spear.h"
 #include "game/Spine.h"
 #include "gameScene/GameScene.h"
 
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <string>
 
 namespace gameScene {
 
 namespace {
-constexpr double beltY = 188;  // px, every belt's centre
-}
+constexpr double beltY = 188;           // px, every belt's centre
+constexpr double ropeLength = 200;      // px from a pendulum's pivot to its ball
+constexpr int64_t maxBallOffset = 170;  // px either side of the pivot where a new ball may hang
+constexpr double postY = 570;           // px, a post's centre, whatever its pivot's height
+constexpr int hazardLevel = 0;          // items, ropes, posts and spears, behind the ground
+constexpr int ballLevel = 2;            // the balls, with the ground, belts and spikes
+}  // namespace
 
 GameLayer::GameLayer(GameScene* scene) : gameScene(scene) {
     game::RunState& run = game::runState();
@@ -56,6 +70,46 @@ void GameLayer::createBelt(double x, double y) {
     run.spineThings.push_back(spine);
 }
 
+void GameLayer::createItem(double x, double y, const std::string& type) {
+    auto item = std::make_shared<game::Item>(this, x, y, type);
+    item->setPosition(x, y);
+    addChild(item, hazardLevel);
+    game::runState().itemThings.push_back(item);
+}
+
+void GameLayer::createBall(double x, double y) {
+    game::RunState& run = game::runState();
+    double ballX =
+        x + static_cast<double>(engine::Random::uniformInt(-maxBallOffset, maxBallOffset));
+    // On the lower half of the circle, deflected by the offset.
+    double angle = std::asin(std::abs(ballX - x) / ropeLength) * 180 / std::numbers::pi;
+    double ballY = y - ropeLength * std::cos(angle * std::numbers::pi / 180);
+
+    auto ball = std::make_shared<game::Ball>(this, x, y, ropeLength, ballX, ballY, angle);
+    ball->setPosition(ballX, ballY);
+    addChild(ball, ballLevel);
+    run.ballThings.push_back(ball);
+
+    auto line = std::make_shared<game::Line>(this, ball);
+    line->setPosition(x, y);
+    addChild(line, hazardLevel);
+    line->setRotation(game::Line::rotationFor(*ball));
+    run.lineThings.push_back(line);
+
+    // Added after its rope, so drawn above it.
+    auto post = engine::Sprite::create("gameui/post.png");
+    post->setPosition(x, postY);
+    addChild(post, hazardLevel);
+    run.postThings.push_back(post);
+}
+
+void GameLayer::createSpear(double x, double y) {
+    auto spear = std::make_shared<game::Spear>(this, x, y);
+    spear->setPosition(x, y);
+    addChild(spear, hazardLevel);
+    game::runState().spearThings.push_back(spear);
+}
+
 void GameLayer::update() {
     game::RunState& run = game::runState();
     if (!run.gameRun) return;
@@ -64,6 +118,7 @@ void GameLayer::update() {
     if (run.itemMoveX >= spawnDistance) {
         run.itemMoveX = 0;
         createBelt(run.nowX + spawnAhead, beltY);
+        game::hazardsAfterSpawn(*this);
     }
 
     auto posts = run.postThings;

@@ -1,4 +1,5 @@
-// The scrolling world of a run: the runner, the two ground tiles, the belts and spikes. It
+// The scrolling world of a run: the runner, the two ground tiles, the belts and spikes, and
+// whatever reserve hazards someone asks it to create (no rule of the game does). It
 // spawns a belt-and-spike pair ahead of the runner every 380 px of travel and keeps the ground
 // tiles under the view. Only the runner's motion step moves it (the camera).
 #pragma once
@@ -7,6 +8,7 @@
 #include "game/RunWorld.h"
 
 #include <memory>
+#include <string>
 
 namespace gameScene {
 
@@ -30,6 +32,13 @@ public:
     void initBelt();
     // A belt centred at (x, y) and its spike 200 px further on.
     void createBelt(double x, double y);
+    // A floating item at (x, y) of `type` ("sky", "ground" or anything else), on the base level.
+    void createItem(double x, double y, const std::string& type);
+    // A pendulum: a ball hung 200 px from the pivot (x, y) at a random offset of up to 170 px,
+    // its rope, and a post at (x, 570).
+    void createBall(double x, double y);
+    // A bobbing spear at (x, y), on the base level.
+    void createSpear(double x, double y);
 
     void showScore(int score) override;
     void gameOver() override;

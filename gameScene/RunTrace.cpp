@@ -7,6 +7,7 @@
 #include "game/Spine.h"
 #include "gameScene/GameLayer.h"
 #include "gameScene/GameScene.h"
+#include "gameScene/HazardTrace.h"
 
 namespace gameScene {
 
@@ -73,6 +74,7 @@ void traceTick(const GameScene& scene, int n) {
                   {"far", pairOf(*scene.back1, *scene.back2)},
                   {"near", pairOf(*scene.back21, *scene.back22)}};
     f["label"] = scene.scoreLabel ? scene.scoreLabel->getString() : "";
+    traceHazards(f, world);
     engine::Trace::event("tick", f);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/storage/FilePreferenceStore.h"
 #include "engine/audio/SdlAudioPlayer.h"
 #include "game/Autoplay.h"
+#include "game/HazardMode.h"
 #include "game/Startup.h"
 
 #include <chrono>
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(
         o.prefs.empty() ? engine::FilePreferenceStore::defaultPath() : o.prefs));
 
+    // The game's own script verbs are checked while the script is read.
+    game::registerHazardScriptVerbs();
     std::optional<engine::Script> script;
     if (!o.script.empty()) {
         script = loadScript(o.script, error);
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
     game::GameOptions gameOptions;
     gameOptions.firstScene = o.start;
     gameOptions.hazards = o.hazards;
+    game::enableHazards(o.hazards);
     if (!game::standaloneStart(gameOptions)) return 2;
     if (script) script->schedule();
     if (o.autoplay) game::installAutoplay();
