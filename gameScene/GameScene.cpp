@@ -1,5 +1,7 @@
 #include "gameScene/GameScene.h"
 
+#include "gameScene/SkyStrip.h"
+
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "game/Hero.h"
@@ -88,6 +90,7 @@ GameScene::GameScene() {
 }
 
 void GameScene::addBackdrop() {
+    addSkyAboveTheDesignArea(*this);
     addTile(*this, "gameui/back.png", 568);
     cloud1 = addTile(*this, "gameui/cloud.png", 568);
     cloud2 = addTile(*this, "gameui/cloud.png", 1704);

@@ -1,5 +1,7 @@
 #include "gameScene/MainScene.h"
 
+#include "gameScene/SkyStrip.h"
+
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Director.h"
@@ -32,7 +34,7 @@ MainScene::MainScene() {
     ++game::playTime;
     if (game::playTime % 2 == 0) game::showCutAds();
 
-    addSkyAboveTheDesignArea();
+    sky = addSkyAboveTheDesignArea(*this);
     background = engine::Sprite::create("mainui/mainback.jpg");
     background->setPosition(568, 320);
     addChild(background);
@@ -65,17 +67,6 @@ MainScene::MainScene() {
     addChild(musicBtn);
 
     initHero();
-}
-
-void MainScene::addSkyAboveTheDesignArea() {
-    // Everything stands where it stands on a 1136 x 640 screen; a taller screen shows the
-    // strip above 640 in the colour of the background's top edge, so that it reads as sky.
-    double visibleHeight = engine::Director::get().getVisibleSize().height;
-    if (visibleHeight <= kDesignHeight) return;
-    sky = std::make_shared<engine::ColorLayer>(kSkyColor,
-                                               engine::Size{1136, visibleHeight - kDesignHeight});
-    sky->setPosition(0, kDesignHeight);
-    addChild(sky);
 }
 
 void MainScene::onStartPress() {

@@ -51,11 +51,8 @@ public:
     static std::string shareText(int64_t best);
 
     // The height the screens are laid out for, px, and the background's top-edge colour.
-    static constexpr double kDesignHeight = 640;
-    static constexpr engine::Color4B kSkyColor{63, 158, 222, 255};
 
 private:
-    void addSkyAboveTheDesignArea();
     void onStartPress();
     void onStartRelease();
     void onShareRelease();
