@@ -10,8 +10,8 @@ int main() {
     if (pid == 0) {
         // Quiet: the game's console lines are not the figure.
         std::freopen("/dev/null", "w", stdout);
-        execl(PLIMZO_BINARY, PLIMZO_BINARY, "--headless", "--autoplay", "--seed", "3", "--until", "60", "--prefs",
-              "/tmp/plimzo-bench-prefs.dat", static_cast<char*>(nullptr));
+        execl(PLIMZO_BINARY, PLIMZO_BINARY, "--headless", "--autoplay", "--seed", "3", "--until",
+              "60", "--prefs", "/tmp/plimzo-bench-prefs.dat", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

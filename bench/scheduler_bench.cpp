@@ -50,6 +50,7 @@ int main() {
     std::printf("scheduler.n10000.cost_per_event: %.1f ns\n", big.nsPerEvent);
     std::printf("scheduler.n1000.cost_per_event: %.1f ns\n", small.nsPerEvent);
     // With a heap the cost grows with log(timers): ~1.3x for 10x the timers, not 10x.
-    std::printf("scheduler.cost_growth_n10000_vs_n1000: %.2f ratio\n", big.nsPerEvent / small.nsPerEvent);
+    std::printf("scheduler.cost_growth_n10000_vs_n1000: %.2f ratio\n",
+                big.nsPerEvent / small.nsPerEvent);
     return 0;
 }

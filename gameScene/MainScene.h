@@ -50,8 +50,6 @@ public:
     // The share text around the best score.
     static std::string shareText(int64_t best);
 
-    // The height the screens are laid out for, px, and the background's top-edge colour.
-
 private:
     void onStartPress();
     void onStartRelease();

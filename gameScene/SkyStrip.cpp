@@ -8,7 +8,8 @@ std::shared_ptr<engine::ColorLayer> addSkyAboveTheDesignArea(engine::Node& scene
     constexpr double designHeight = 640;
     double visibleHeight = engine::Director::get().getVisibleSize().height;
     if (visibleHeight <= designHeight) return nullptr;
-    auto sky = std::make_shared<engine::ColorLayer>(kSkyTopColor, engine::Size{1136, visibleHeight - designHeight});
+    auto sky = std::make_shared<engine::ColorLayer>(
+        kSkyTopColor, engine::Size{1136, visibleHeight - designHeight});
     sky->setPosition(0, designHeight);
     scene.addChild(sky);
     return sky;

@@ -13,7 +13,7 @@ namespace host {
 using GameFunction = std::function<void(const std::string&)>;
 
 class AndroidArg {
-  public:
+public:
     enum class Kind { text, number, function };
 
     static AndroidArg ofText(std::string text);
@@ -28,7 +28,7 @@ class AndroidArg {
     // The function; empty unless kind() is function.
     const GameFunction& function() const;
 
-  private:
+private:
     explicit AndroidArg(std::variant<std::string, int, GameFunction> value);
     std::variant<std::string, int, GameFunction> value_;
 };

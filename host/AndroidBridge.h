@@ -15,7 +15,7 @@ struct AndroidResult {
 };
 
 class AndroidBridge {
-  public:
+public:
     virtual ~AndroidBridge() = default;
     // className with dots ("com.brask.game.GameActivity"); signature in JNI form
     // ("(I)Ljava/lang/String;"). Never throws: every failure comes back as !ok.

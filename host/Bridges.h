@@ -10,7 +10,7 @@
 namespace host {
 
 class Bridges {
-  public:
+public:
     // Installs (or, with null, removes) the Android bridge.
     static void installAndroid(std::shared_ptr<AndroidBridge> bridge);
     // Installs (or, with null, removes) the iOS bridge.

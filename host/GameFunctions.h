@@ -10,7 +10,7 @@
 namespace host {
 
 class GameFunctions {
-  public:
+public:
     // Keeps `function` for the life of the program and gives its handle (1, 2, ...).
     static int issue(GameFunction function);
     // Calls the function of `handle` with `arg`; false (and one console line) for a handle

@@ -28,7 +28,7 @@ struct IosCall {
 };
 
 class HostCall {
-  public:
+public:
     // A static method of an Android host class (className with dots).
     static AndroidCall android(const std::string& className, const std::string& method,
                                const AndroidArg& arg, const std::string& signature);

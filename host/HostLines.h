@@ -7,7 +7,7 @@
 namespace host {
 
 class HostLines {
-  public:
+public:
     // "ret:" TAB answer: a host call succeeded.
     static std::string result(const std::string& answer);
     // "android bridge error:" TAB code: the Android bridge failed the call.

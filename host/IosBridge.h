@@ -20,7 +20,7 @@ struct IosResult {
 };
 
 class IosBridge {
-  public:
+public:
     virtual ~IosBridge() = default;
     // selector without its trailing colon ("showToast"); the bridge adds it when `args` is
     // given. Never throws: every failure comes back as !ok.

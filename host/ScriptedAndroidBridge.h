@@ -13,7 +13,7 @@
 namespace host {
 
 class ScriptedAndroidBridge : public AndroidBridge {
-  public:
+public:
     struct Call {
         std::string className;                    // with dots
         std::string method;                       // the static method's name
@@ -35,7 +35,7 @@ class ScriptedAndroidBridge : public AndroidBridge {
     const std::vector<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
 
-  private:
+private:
     std::map<std::string, AndroidResult> table_;
     AndroidResult default_{true, "", ""};
     std::vector<Call> calls_;

@@ -12,7 +12,7 @@
 namespace host {
 
 class ScriptedIosBridge : public IosBridge {
-  public:
+public:
     struct Call {
         std::string className;              // "AppController" for the game
         std::string selector;               // without a trailing colon
@@ -32,7 +32,7 @@ class ScriptedIosBridge : public IosBridge {
     const std::vector<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
 
-  private:
+private:
     std::map<std::string, IosResult> table_;
     std::vector<Call> calls_;
 };

@@ -22,8 +22,10 @@ std::optional<long long> whole(const std::string& s, long long min) {
 }  // namespace
 
 const char* Options::usage() {
-    return "usage: plimzo [--headless --until SECONDS] [--script FILE] [--fps N] [--seed N] [--prefs FILE]\n"
-           "              [--trace FILE] [--screenshot SECONDS:FILE.png]... [--size WxH] [--autoplay]\n"
+    return "usage: plimzo [--headless --until SECONDS] [--script FILE] [--fps N] [--seed N] "
+           "[--prefs FILE]\n"
+           "              [--trace FILE] [--screenshot SECONDS:FILE.png]... [--size WxH] "
+           "[--autoplay]\n"
            "              [--hazards] [--start load|title|run|launcher]";
 }
 
@@ -49,8 +51,9 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
             o.autoplay = true;
         } else if (a == "--hazards") {
             o.hazards = true;
-        } else if (a == "--until" || a == "--fps" || a == "--seed" || a == "--script" || a == "--prefs" ||
-                   a == "--trace" || a == "--screenshot" || a == "--size" || a == "--start") {
+        } else if (a == "--until" || a == "--fps" || a == "--seed" || a == "--script" ||
+                   a == "--prefs" || a == "--trace" || a == "--screenshot" || a == "--size" ||
+                   a == "--start") {
             auto v = value();
             if (!v) return std::nullopt;
             if (a == "--until") {
@@ -85,7 +88,8 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
                 o.width = static_cast<int>(*w);
                 o.height = static_cast<int>(*h);
             } else if (a == "--start") {
-                if (*v != "load" && *v != "title" && *v != "run" && *v != "launcher") return bad(*v);
+                if (*v != "load" && *v != "title" && *v != "run" && *v != "launcher")
+                    return bad(*v);
                 o.start = *v;
             }
         } else {

@@ -9,17 +9,17 @@
 
 struct Options {
     bool headless = false;
-    double until = 0;               // --until SECONDS (headless: required)
-    std::string script;             // --script FILE
-    int fps = 60;                   // --fps N
-    std::optional<uint64_t> seed;   // --seed N (default: the clock)
-    std::string prefs;              // --prefs FILE
-    std::string trace;              // --trace FILE
+    double until = 0;                             // --until SECONDS (headless: required)
+    std::string script;                           // --script FILE
+    int fps = 60;                                 // --fps N
+    std::optional<uint64_t> seed;                 // --seed N (default: the clock)
+    std::string prefs;                            // --prefs FILE
+    std::string trace;                            // --trace FILE
     std::vector<engine::Screenshot> screenshots;  // --screenshot T:FILE.png
-    int width = 1136, height = 640;  // --size WxH
-    bool autoplay = false;          // --autoplay
-    bool hazards = false;           // --hazards
-    std::string start = "load";     // --start load|title|run|launcher
+    int width = 1136, height = 640;               // --size WxH
+    bool autoplay = false;                        // --autoplay
+    bool hazards = false;                         // --hazards
+    std::string start = "load";                   // --start load|title|run|launcher
 
     // Parses argv; on an error gives nothing and fills `error`.
     static std::optional<Options> parse(int argc, char** argv, std::string& error);

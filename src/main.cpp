@@ -2,6 +2,7 @@
 #include "Options.h"
 
 #include "engine/audio/AudioPlayer.h"
+#include "engine/audio/SdlAudioPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
@@ -13,7 +14,6 @@
 #include "engine/platform/Script.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/storage/FilePreferenceStore.h"
-#include "engine/audio/SdlAudioPlayer.h"
 #include "game/Autoplay.h"
 #include "game/HazardMode.h"
 #include "game/Startup.h"
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     const Options& o = *parsed;
 
     engine::Random::seed(o.seed ? *o.seed
-                                : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+                                : static_cast<uint64_t>(
+                                      std::chrono::system_clock::now().time_since_epoch().count()));
     if (!o.trace.empty() && !engine::Trace::open(o.trace)) return 2;
     engine::Director::get().setSceneListener([](const engine::Scene& s) {
         engine::Trace::Fields f;
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     if (o.headless) {
         engine::HeadlessOptions run{o.until, o.fps, o.screenshots};
         engine::HeadlessRunner::run(run, [&](const std::string& path) {
-            if (!engine::renderScreenshot(path, o.width, o.height)) engine::Console::write("screenshot failed: " + path);
+            if (!engine::renderScreenshot(path, o.width, o.height))
+                engine::Console::write("screenshot failed: " + path);
             return true;
         });
     } else {

@@ -10,7 +10,8 @@
 
 namespace engine {
 
-void ActionRunner::markRunning(Node& node, std::vector<Waiting>& waiting, std::vector<std::shared_ptr<Node>>& entered) {
+void ActionRunner::markRunning(Node& node, std::vector<Waiting>& waiting,
+                               std::vector<std::shared_ptr<Node>>& entered) {
     node.running_ = true;
     entered.push_back(node.shared_from_this());
     for (auto& entry : node.actions_) {
@@ -38,14 +39,18 @@ void ActionRunner::enterTree(Node& root) {
     for (auto& n : entered) n->onEnter();
     // Actions asked for before the node entered the running scene start now, in the order
     // they were asked for, so that updates registered together fire in that order.
-    std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.order < b.order; });
+    std::sort(waiting.begin(), waiting.end(),
+              [](const Waiting& a, const Waiting& b) { return a.order < b.order; });
     Micros now = Director::get().now();
     for (auto& w : waiting) {
-        if (w.node->running_ && w.action && !w.action->isRunning()) w.action->start(w.node.get(), now, nullptr);
+        if (w.node->running_ && w.action && !w.action->isRunning())
+            w.action->start(w.node.get(), now, nullptr);
     }
 }
 
-void ActionRunner::exitTree(Node& root) { markStopped(root); }
+void ActionRunner::exitTree(Node& root) {
+    markStopped(root);
+}
 
 void ActionRunner::topLevelDone(Node& node, Action& action) {
     auto it = std::find_if(node.actions_.begin(), node.actions_.end(),

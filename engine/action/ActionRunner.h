@@ -28,7 +28,8 @@ public:
     };
 
 private:
-    static void markRunning(Node& node, std::vector<Waiting>& waiting, std::vector<std::shared_ptr<Node>>& entered);
+    static void markRunning(Node& node, std::vector<Waiting>& waiting,
+                            std::vector<std::shared_ptr<Node>>& entered);
     static void markStopped(Node& node);
 };
 

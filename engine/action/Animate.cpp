@@ -15,8 +15,8 @@ Micros Animate::duration() const {
     return static_cast<Micros>(std::llround(static_cast<double>(frames_.size()) * delay_ * 1e6));
 }
 
-std::vector<std::shared_ptr<SpriteFrame>> Animate::framesFromPattern(const std::string& pattern, int first,
-                                                                   int last) {
+std::vector<std::shared_ptr<SpriteFrame>> Animate::framesFromPattern(const std::string& pattern,
+                                                                     int first, int last) {
     std::vector<std::shared_ptr<SpriteFrame>> frames;
     for (int i = first; i <= last; ++i) {
         char name[256];
@@ -38,7 +38,8 @@ void Animate::onStart(Micros t) {
         return;
     }
     show(0);
-    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this), frameTime(1));
+    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this),
+                                     frameTime(1));
 }
 
 void Animate::fire(Micros t) {
@@ -48,9 +49,12 @@ void Animate::fire(Micros t) {
         return;
     }
     show(index_);
-    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this), frameTime(index_ + 1));
+    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this),
+                                     frameTime(index_ + 1));
 }
 
-void Animate::onStop() { Director::get().clock().cancel(*this); }
+void Animate::onStop() {
+    Director::get().clock().cancel(*this);
+}
 
 }  // namespace engine

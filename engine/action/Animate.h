@@ -19,15 +19,17 @@ public:
     void fire(Micros t) override;
 
     // Frames named by a pattern with a four-digit index: ("run%04d", 0, 14) gives run0000..run0014.
-    static std::vector<std::shared_ptr<SpriteFrame>> framesFromPattern(const std::string& pattern, int first,
-                                                                     int last);
+    static std::vector<std::shared_ptr<SpriteFrame>> framesFromPattern(const std::string& pattern,
+                                                                       int first, int last);
 
 protected:
     void onStart(Micros t) override;
     void onStop() override;
 
 private:
-    Micros frameTime(size_t k) const { return start_ + static_cast<Micros>(std::llround(static_cast<double>(k) * delay_ * 1e6)); }
+    Micros frameTime(size_t k) const {
+        return start_ + static_cast<Micros>(std::llround(static_cast<double>(k) * delay_ * 1e6));
+    }
     void show(size_t k);
 
     std::vector<std::shared_ptr<SpriteFrame>> frames_;

@@ -16,7 +16,9 @@ void Clock::cancel(TimerTarget& target) {
     target.pending_ = false;
 }
 
-void Clock::addContinuous(Continuous* c) { continuous_.push_back(c); }
+void Clock::addContinuous(Continuous* c) {
+    continuous_.push_back(c);
+}
 
 void Clock::removeContinuous(Continuous* c) {
     auto it = std::find(continuous_.begin(), continuous_.end(), c);
@@ -28,7 +30,8 @@ void Clock::bringContinuous() {
     if (continuous_.empty()) return;
     auto snapshot = continuous_;
     for (Continuous* c : snapshot) {
-        if (std::find(continuous_.begin(), continuous_.end(), c) != continuous_.end()) c->bringTo(now_);
+        if (std::find(continuous_.begin(), continuous_.end(), c) != continuous_.end())
+            c->bringTo(now_);
     }
 }
 

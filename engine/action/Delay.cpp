@@ -9,9 +9,12 @@ void Delay::onStart(Micros t) {
         done(t);
         return;
     }
-    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this), t + duration_);
+    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this),
+                                     t + duration_);
 }
 
-void Delay::onStop() { Director::get().clock().cancel(*this); }
+void Delay::onStop() {
+    Director::get().clock().cancel(*this);
+}
 
 }  // namespace engine

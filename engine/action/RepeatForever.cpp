@@ -15,7 +15,9 @@ void RepeatForever::onStart(Micros t) {
     inner_->start(target_, t, this);
 }
 
-void RepeatForever::onStop() { inner_->stop(); }
+void RepeatForever::onStop() {
+    inner_->stop();
+}
 
 void RepeatForever::childDone(Action& child, Micros t) {
     auto self = shared_from_this();

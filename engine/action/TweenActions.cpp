@@ -23,12 +23,14 @@ void TweenAction::onStart(Micros t) {
     apply(ease_ ? ease_(0.0) : 0.0);
     Director::get().clock().addContinuous(this);
     registered_ = true;
-    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this), t + duration_);
+    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this),
+                                     t + duration_);
 }
 
 void TweenAction::bringTo(Micros t) {
     if (!isRunning()) return;
-    double p = std::clamp(static_cast<double>(t - start_) / static_cast<double>(duration_), 0.0, 1.0);
+    double p =
+        std::clamp(static_cast<double>(t - start_) / static_cast<double>(duration_), 0.0, 1.0);
     apply(ease_ ? ease_(p) : p);
 }
 
@@ -58,9 +60,13 @@ void MoveBy::apply(double p) {
     target_->setPosition(pos);
 }
 
-void MoveTo::begin() { from_ = target_->getPosition(); }
+void MoveTo::begin() {
+    from_ = target_->getPosition();
+}
 
-void MoveTo::apply(double p) { target_->setPosition(from_ + (to_ - from_) * p); }
+void MoveTo::apply(double p) {
+    target_->setPosition(from_ + (to_ - from_) * p);
+}
 
 void ScaleTo::begin() {
     fromX_ = target_->getScaleX();
@@ -72,7 +78,9 @@ void ScaleTo::apply(double p) {
     target_->setScaleY(fromY_ + (toY_ - fromY_) * p);
 }
 
-void FadeTo::begin() { from_ = target_->getOpacity(); }
+void FadeTo::begin() {
+    from_ = target_->getOpacity();
+}
 
 void FadeTo::apply(double p) {
     double v = from_ + (static_cast<double>(to_) - from_) * p;

@@ -16,10 +16,20 @@ std::string& name() {
 bool quitFlag = false;
 }  // namespace
 
-std::string Application::platformName() { return name(); }
-void Application::setPlatformName(std::string n) { name() = std::move(n); }
-void Application::quit() { quitFlag = true; }
-bool Application::quitRequested() { return quitFlag; }
-void Application::resetQuit() { quitFlag = false; }
+std::string Application::platformName() {
+    return name();
+}
+void Application::setPlatformName(std::string n) {
+    name() = std::move(n);
+}
+void Application::quit() {
+    quitFlag = true;
+}
+bool Application::quitRequested() {
+    return quitFlag;
+}
+void Application::resetQuit() {
+    quitFlag = false;
+}
 
 }  // namespace engine

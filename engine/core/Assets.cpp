@@ -25,9 +25,15 @@ std::string join(const std::string& folder, const std::string& path) {
 }
 }  // namespace
 
-void Assets::setDefaultLocation(const std::string& folder) { list().defaultLocation = folder; }
-void Assets::addSearchPath(const std::string& folder) { list().folders.push_back(folder); }
-void Assets::clearSearchPaths() { list().folders.clear(); }
+void Assets::setDefaultLocation(const std::string& folder) {
+    list().defaultLocation = folder;
+}
+void Assets::addSearchPath(const std::string& folder) {
+    list().folders.push_back(folder);
+}
+void Assets::clearSearchPaths() {
+    list().folders.clear();
+}
 
 std::vector<std::string> Assets::searchPaths() {
     std::vector<std::string> all{list().defaultLocation};

@@ -28,8 +28,10 @@ std::string describe(const char* symbol) {
     std::string binary = s.substr(0, open);
     auto slash = binary.rfind('/');
     if (slash != std::string::npos) binary = binary.substr(slash + 1);
-    std::string mangled = s.substr(open + 1, (plus != std::string::npos && plus < close ? plus : close) - open - 1);
-    std::string offset = plus != std::string::npos && plus < close ? s.substr(plus, close - plus) : "";
+    std::string mangled =
+        s.substr(open + 1, (plus != std::string::npos && plus < close ? plus : close) - open - 1);
+    std::string offset =
+        plus != std::string::npos && plus < close ? s.substr(plus, close - plus) : "";
     if (mangled.empty()) return "?? " + offset + " (" + binary + ")";
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);

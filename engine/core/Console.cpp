@@ -23,6 +23,8 @@ void Console::write(std::string_view line) {
     std::fflush(stdout);
 }
 
-void Console::setSink(Sink s) { sink() = std::move(s); }
+void Console::setSink(Sink s) {
+    sink() = std::move(s);
+}
 
 }  // namespace engine

@@ -56,7 +56,9 @@ void Director::reset() {
     visibleSize_ = {1136, 640};
 }
 
-void Director::runWithScene(std::shared_ptr<Scene> scene) { replaceScene(std::move(scene)); }
+void Director::runWithScene(std::shared_ptr<Scene> scene) {
+    replaceScene(std::move(scene));
+}
 
 void Director::replaceScene(std::shared_ptr<Scene> scene, std::optional<SceneFade> fade) {
     if (!scene) return;
@@ -102,7 +104,9 @@ void Director::afterCallback() {
     finishedActions_.clear();
 }
 
-void Director::retainUntilCallbackEnds(std::shared_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
+void Director::retainUntilCallbackEnds(std::shared_ptr<Node> node) {
+    graveyard_.push_back(std::move(node));
+}
 
 void Director::retainActionUntilCallbackEnds(std::shared_ptr<Action> action) {
     finishedActions_.push_back(std::move(action));
@@ -126,19 +130,24 @@ void Director::draw(Renderer& renderer) {
         double p = static_cast<double>(clock_.now() - fade_->start) / half;
         double alpha = fade_->switched ? 2.0 - p : p;
         alpha = std::clamp(alpha, 0.0, 1.0);
-        Vec2 c[4] = {{0, 0}, {visibleSize_.width, 0}, {visibleSize_.width, visibleSize_.height}, {0, visibleSize_.height}};
-        renderer.fillQuad(c, Color4B{fade_->color.r, fade_->color.g, fade_->color.b, static_cast<uint8_t>(alpha * 255)});
+        Vec2 c[4] = {{0, 0},
+                     {visibleSize_.width, 0},
+                     {visibleSize_.width, visibleSize_.height},
+                     {0, visibleSize_.height}};
+        renderer.fillQuad(c, Color4B{fade_->color.r, fade_->color.g, fade_->color.b,
+                                     static_cast<uint8_t>(alpha * 255)});
     }
 }
 
 void Director::postTouches(Micros t, TouchPhase phase, std::vector<Touch> touches) {
-    auto timer = std::make_shared<FunctionTimer>([this, phase, touches = std::move(touches)](Micros) {
-        // No touches during a fade: neither scene is there to take them.
-        if (fade_) return;
-        ++callbackDepth_;
-        touches_.dispatch(running_.get(), phase, touches);
-        --callbackDepth_;
-    });
+    auto timer =
+        std::make_shared<FunctionTimer>([this, phase, touches = std::move(touches)](Micros) {
+            // No touches during a fade: neither scene is there to take them.
+            if (fade_) return;
+            ++callbackDepth_;
+            touches_.dispatch(running_.get(), phase, touches);
+            --callbackDepth_;
+        });
     clock_.schedule(timer, std::max(t, clock_.now()));
 }
 

@@ -47,7 +47,9 @@ public:
     Scene* getRunningScene() const { return running_.get(); }
     std::shared_ptr<Scene> runningScene() const { return running_; }
     // Called with the class name of every scene that becomes the running scene.
-    void setSceneListener(std::function<void(const Scene&)> listener) { sceneListener_ = std::move(listener); }
+    void setSceneListener(std::function<void(const Scene&)> listener) {
+        sceneListener_ = std::move(listener);
+    }
 
     // The visible design area: 1136 wide, height by the screen's shape.
     void setVisibleSize(Size size) { visibleSize_ = size; }

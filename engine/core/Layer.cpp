@@ -10,9 +10,13 @@ Layer::Layer() {
     setContentSize(Director::get().getVisibleSize());
 }
 
-ColorLayer::ColorLayer(Color4B color) : color_(color) { Node::setOpacity(color.a); }
+ColorLayer::ColorLayer(Color4B color) : color_(color) {
+    Node::setOpacity(color.a);
+}
 
-ColorLayer::ColorLayer(Color4B color, Size size) : ColorLayer(color) { setContentSize(size); }
+ColorLayer::ColorLayer(Color4B color, Size size) : ColorLayer(color) {
+    setContentSize(size);
+}
 
 void ColorLayer::setOpacity(uint8_t opacity) {
     Node::setOpacity(opacity);
@@ -22,8 +26,8 @@ void ColorLayer::setOpacity(uint8_t opacity) {
 void ColorLayer::draw(Renderer& renderer, const AffineTransform& toWorld) const {
     if (color_.a == 0) return;
     Size s = getContentSize();
-    Vec2 corners[4] = {toWorld.apply({0, 0}), toWorld.apply({s.width, 0}), toWorld.apply({s.width, s.height}),
-                       toWorld.apply({0, s.height})};
+    Vec2 corners[4] = {toWorld.apply({0, 0}), toWorld.apply({s.width, 0}),
+                       toWorld.apply({s.width, s.height}), toWorld.apply({0, s.height})};
     renderer.fillQuad(corners, color_);
 }
 

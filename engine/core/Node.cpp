@@ -77,7 +77,9 @@ const std::vector<std::shared_ptr<Node>>& Node::getChildren() const {
     return children_;
 }
 
-void Node::setPosition(double x, double y) { position_ = {x, y}; }
+void Node::setPosition(double x, double y) {
+    position_ = {x, y};
+}
 
 AffineTransform Node::nodeToParentTransform() const {
     // translate(position) · rotate(clockwise) · scale · translate(−anchor in points)
@@ -101,12 +103,17 @@ AffineTransform Node::nodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToWorldSpace(Vec2 p) const { return nodeToWorldTransform().apply(p); }
-Vec2 Node::convertToNodeSpace(Vec2 p) const { return nodeToWorldTransform().inverted().apply(p); }
+Vec2 Node::convertToWorldSpace(Vec2 p) const {
+    return nodeToWorldTransform().apply(p);
+}
+Vec2 Node::convertToNodeSpace(Vec2 p) const {
+    return nodeToWorldTransform().inverted().apply(p);
+}
 
 namespace {
 Rect boundsOf(const AffineTransform& t, Size s) {
-    Vec2 pts[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}), t.apply({0, s.height})};
+    Vec2 pts[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}),
+                   t.apply({0, s.height})};
     double minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
     for (const auto& p : pts) {
         minX = std::min(minX, p.x);
@@ -118,8 +125,12 @@ Rect boundsOf(const AffineTransform& t, Size s) {
 }
 }  // namespace
 
-Rect Node::getBoundingBox() const { return boundsOf(nodeToParentTransform(), contentSize_); }
-Rect Node::getWorldBox() const { return boundsOf(nodeToWorldTransform(), contentSize_); }
+Rect Node::getBoundingBox() const {
+    return boundsOf(nodeToParentTransform(), contentSize_);
+}
+Rect Node::getWorldBox() const {
+    return boundsOf(nodeToWorldTransform(), contentSize_);
+}
 
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_) {
@@ -145,14 +156,17 @@ void Node::stopAllActions() {
 }
 
 void Node::stopAction(const std::shared_ptr<Action>& action) {
-    auto it = std::find_if(actions_.begin(), actions_.end(), [&](const ActionEntry& e) { return e.action == action; });
+    auto it = std::find_if(actions_.begin(), actions_.end(),
+                           [&](const ActionEntry& e) { return e.action == action; });
     if (it == actions_.end()) return;
     auto keep = it->action;
     actions_.erase(it);
     keep->stop();
 }
 
-size_t Node::getNumberOfRunningActions() const { return actions_.size(); }
+size_t Node::getNumberOfRunningActions() const {
+    return actions_.size();
+}
 
 std::shared_ptr<Action> Node::schedule(std::function<void()> fn, double interval) {
     using namespace actions;
@@ -172,7 +186,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) const
     sortChildren();
     // Children below level 0 draw under the node's own content.
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(renderer, toWorld);
+    for (; i < children_.size() && children_[i]->z_ < 0; ++i)
+        children_[i]->visit(renderer, toWorld);
     draw(renderer, toWorld);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, toWorld);
 }

@@ -13,7 +13,9 @@ std::mt19937_64& generator() {
 }
 }  // namespace
 
-void Random::seed(uint64_t s) { generator().seed(s); }
+void Random::seed(uint64_t s) {
+    generator().seed(s);
+}
 
 int64_t Random::uniformInt(int64_t lo, int64_t hi) {
     if (hi <= lo) return lo;
@@ -27,6 +29,8 @@ int64_t Random::uniformInt(int64_t lo, int64_t hi) {
     return lo + static_cast<int64_t>(v % span);
 }
 
-double Random::uniformReal() { return static_cast<double>(generator()() >> 11) * 0x1.0p-53; }
+double Random::uniformReal() {
+    return static_cast<double>(generator()() >> 11) * 0x1.0p-53;
+}
 
 }  // namespace engine

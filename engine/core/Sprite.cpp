@@ -5,9 +5,13 @@
 
 namespace engine {
 
-Sprite::Sprite() { setAnchorPoint({0.5, 0.5}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5, 0.5});
+}
 
-Sprite::Sprite(std::shared_ptr<SpriteFrame> frame) : Sprite() { setSpriteFrame(std::move(frame)); }
+Sprite::Sprite(std::shared_ptr<SpriteFrame> frame) : Sprite() {
+    setSpriteFrame(std::move(frame));
+}
 
 std::shared_ptr<Sprite> Sprite::create(const std::string& imagePath) {
     return std::make_shared<Sprite>(SpriteFrame::wholeImage(ImageCache::get(imagePath)));
@@ -23,7 +27,9 @@ void Sprite::setSpriteFrame(std::shared_ptr<SpriteFrame> frame) {
     setContentSize(frame_->sourceSize);
 }
 
-void Sprite::setSpriteFrame(const std::string& frameName) { setSpriteFrame(SpriteFrameCache::get(frameName)); }
+void Sprite::setSpriteFrame(const std::string& frameName) {
+    setSpriteFrame(SpriteFrameCache::get(frameName));
+}
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) const {
     if (!frame_ || frame_->image->width() == 0 || getOpacity() == 0) return;
@@ -35,7 +41,8 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) const {
     double left = (f.sourceSize.width - w) / 2 + f.offset.x;
     double bottom = (f.sourceSize.height - h) / 2 + f.offset.y;
     Quad q;
-    Vec2 local[4] = {{left, bottom}, {left + w, bottom}, {left + w, bottom + h}, {left, bottom + h}};
+    Vec2 local[4] = {
+        {left, bottom}, {left + w, bottom}, {left + w, bottom + h}, {left, bottom + h}};
     if (flippedX_) {
         for (auto& p : local) p.x = f.sourceSize.width - p.x;
     }

@@ -10,14 +10,17 @@ namespace engine::detail {
 extern thread_local void* lastThrowFrames[64];
 extern thread_local int lastThrowDepth;
 // Referenced from CallTrace.cpp so that a static link always keeps this file.
-int throwHookAnchor() { return 1; }
+int throwHookAnchor() {
+    return 1;
+}
 }  // namespace engine::detail
 
 namespace {
 using CxaThrow = void (*)(void*, std::type_info*, void (*)(void*));
 }
 
-extern "C" [[noreturn]] void __cxa_throw(void* exception, std::type_info* type, void (*destructor)(void*)) {
+extern "C" [[noreturn]] void __cxa_throw(void* exception, std::type_info* type,
+                                         void (*destructor)(void*)) {
     engine::detail::lastThrowDepth = backtrace(engine::detail::lastThrowFrames, 64);
     static CxaThrow real = reinterpret_cast<CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
     real(exception, type, destructor);

@@ -9,7 +9,11 @@ namespace engine {
 
 using Micros = int64_t;
 
-inline Micros toMicros(double seconds) { return static_cast<Micros>(std::llround(seconds * 1e6)); }
-inline double toSeconds(Micros us) { return static_cast<double>(us) / 1e6; }
+inline Micros toMicros(double seconds) {
+    return static_cast<Micros>(std::llround(seconds * 1e6));
+}
+inline double toSeconds(Micros us) {
+    return static_cast<double>(us) / 1e6;
+}
 
 }  // namespace engine

@@ -28,14 +28,18 @@ bool Trace::open(const std::string& path) {
     return true;
 }
 
-void Trace::setSink(std::function<void(const std::string&)> sink) { state().sink = std::move(sink); }
+void Trace::setSink(std::function<void(const std::string&)> sink) {
+    state().sink = std::move(sink);
+}
 
 void Trace::close() {
     if (state().file) std::fclose(state().file);
     state().file = nullptr;
 }
 
-bool Trace::enabled() { return state().file != nullptr || static_cast<bool>(state().sink); }
+bool Trace::enabled() {
+    return state().file != nullptr || static_cast<bool>(state().sink);
+}
 
 void Trace::event(const std::string& ev, const Fields& fields) {
     if (!enabled()) return;

@@ -11,8 +11,8 @@ namespace engine {
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct Touch {
-    int id = 0;       // the finger; the mouse is touch 0
-    Vec2 location;    // design px, world coordinates
+    int id = 0;     // the finger; the mouse is touch 0
+    Vec2 location;  // design px, world coordinates
 };
 
 // Returns whether a Began is claimed; ignored for the other phases.

@@ -19,7 +19,9 @@ void collect(Node* node, std::vector<std::shared_ptr<Node>>& out, bool keys) {
     for (const auto& child : node->getChildren()) collect(child.get(), out, keys);
 }
 
-bool contains(const Node& node, Vec2 p) { return node.getWorldBox().contains(p); }
+bool contains(const Node& node, Vec2 p) {
+    return node.getWorldBox().contains(p);
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ void TouchDispatcher::began(Node* root, const std::vector<Touch>& touches) {
     std::vector<Touch> remaining = touches;
     for (const auto& node : handlers) {
         if (remaining.empty()) break;
-        if (!node->isRunning() || !node->isVisibleInTree()) continue;  // removed by an earlier handler
+        if (!node->isRunning() || !node->isVisibleInTree())
+            continue;  // removed by an earlier handler
         if (node->singleTouchHandler()) {
             for (auto it = remaining.begin(); it != remaining.end();) {
                 bool claimed = false;
@@ -102,7 +105,8 @@ void TouchDispatcher::continued(TouchPhase phase, const std::vector<Touch>& touc
         if (it == owner_.end()) continue;
         auto node = it->second.lock();
         if (!node || !node->isRunning()) continue;
-        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& p) { return p.first == node; });
+        auto g = std::find_if(groups.begin(), groups.end(),
+                              [&](const auto& p) { return p.first == node; });
         if (g == groups.end()) {
             groups.push_back({node, {t}});
         } else {

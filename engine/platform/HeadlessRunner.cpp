@@ -11,13 +11,15 @@ namespace engine {
 void HeadlessRunner::run(const HeadlessOptions& options, const Shooter& shoot) {
     Director& d = Director::get();
     auto shots = options.screenshots;
-    std::stable_sort(shots.begin(), shots.end(), [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
     size_t nextShot = 0;
     const Micros until = toMicros(options.until);
     const double fps = std::max(1, options.fps);
     for (int64_t frame = 1; !Application::quitRequested(); ++frame) {
         // Frame times from the frame number, so that they never drift.
-        Micros t = std::min<Micros>(until, static_cast<Micros>(std::llround(static_cast<double>(frame) * 1e6 / fps)));
+        Micros t = std::min<Micros>(
+            until, static_cast<Micros>(std::llround(static_cast<double>(frame) * 1e6 / fps)));
         while (nextShot < shots.size() && toMicros(shots[nextShot].time) <= t) {
             d.advanceTo(std::max(d.now(), toMicros(shots[nextShot].time)));
             if (shoot) shoot(shots[nextShot].path);

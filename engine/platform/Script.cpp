@@ -27,7 +27,9 @@ std::optional<double> number(const std::string& s) {
     return v;
 }
 
-bool isTouchVerb(const std::string& v) { return v == "down" || v == "move" || v == "up" || v == "cancel"; }
+bool isTouchVerb(const std::string& v) {
+    return v == "down" || v == "move" || v == "up" || v == "cancel";
+}
 
 TouchPhase phaseOf(const std::string& v) {
     if (v == "down") return TouchPhase::Began;
@@ -58,9 +60,12 @@ std::optional<std::string> checkLine(const ScriptLine& l) {
 
 }  // namespace
 
-void Script::registerVerb(const std::string& name, Verb verb) { verbs()[name] = std::move(verb); }
+void Script::registerVerb(const std::string& name, Verb verb) {
+    verbs()[name] = std::move(verb);
+}
 
-std::optional<Script> Script::parse(const std::string& text, const std::string& name, std::string& error) {
+std::optional<Script> Script::parse(const std::string& text, const std::string& name,
+                                    std::string& error) {
     Script script;
     std::istringstream in(text);
     std::string raw;
@@ -116,7 +121,8 @@ void Script::schedule() const {
             size_t j = i;
             for (; j < lines_.size() && lines_[j].verb == l.verb && lines_[j].time == l.time; ++j) {
                 const auto& lj = lines_[j];
-                points.push_back({static_cast<int>(*number(lj.args[0])), {*number(lj.args[1]), *number(lj.args[2])}});
+                points.push_back({static_cast<int>(*number(lj.args[0])),
+                                  {*number(lj.args[1]), *number(lj.args[2])}});
             }
             d.postTouches(l.time, phaseOf(l.verb), std::move(points));
             i = j - 1;
@@ -132,13 +138,16 @@ void Script::schedule() const {
                 auto verb = verbs()[l.verb];
                 run = [verb, args] { verb.run(args); };
             }
-            auto timer = std::make_shared<FunctionTimer>([run](Micros) { Director::get().guard(run); });
+            auto timer =
+                std::make_shared<FunctionTimer>([run](Micros) { Director::get().guard(run); });
             d.clock().schedule(timer, std::max(l.time, d.now()));
         }
     }
 }
 
-void TextInput::setReceiver(std::function<void(const std::string&)> receiver) { textReceiver() = std::move(receiver); }
+void TextInput::setReceiver(std::function<void(const std::string&)> receiver) {
+    textReceiver() = std::move(receiver);
+}
 
 void TextInput::post(const std::string& text) {
     if (textReceiver()) textReceiver()(text);

@@ -39,7 +39,8 @@ public:
 
     // Parses a whole script. On a malformed line, gives nothing and sets `error` to a text
     // that names the line ("script.txt:3: ...").
-    static std::optional<Script> parse(const std::string& text, const std::string& name, std::string& error);
+    static std::optional<Script> parse(const std::string& text, const std::string& name,
+                                       std::string& error);
 
     // Schedules every line on the director's clock at its time.
     void schedule() const;

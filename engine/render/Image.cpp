@@ -24,7 +24,9 @@ std::map<std::string, std::shared_ptr<Image>>& cache() {
 }
 }  // namespace
 
-Image::Image(std::string name, SDL_Surface* surface) : name_(std::move(name)) { replaceSurface(surface); }
+Image::Image(std::string name, SDL_Surface* surface) : name_(std::move(name)) {
+    replaceSurface(surface);
+}
 
 Image::~Image() {
     backend.reset();
@@ -45,7 +47,8 @@ std::shared_ptr<Image> ImageCache::get(const std::string& assetPath) {
     SDL_Surface* surface = nullptr;
     if (auto full = Assets::resolve(assetPath)) {
         surface = IMG_Load(full->c_str());
-        if (!surface) Console::write("image cannot be decoded: " + *full + " (" + IMG_GetError() + ")");
+        if (!surface)
+            Console::write("image cannot be decoded: " + *full + " (" + IMG_GetError() + ")");
     } else {
         Console::write("image not found: " + assetPath);
     }
@@ -54,6 +57,8 @@ std::shared_ptr<Image> ImageCache::get(const std::string& assetPath) {
     return image;
 }
 
-void ImageCache::clear() { cache().clear(); }
+void ImageCache::clear() {
+    cache().clear();
+}
 
 }  // namespace engine

@@ -87,7 +87,8 @@ int SpriteFrameCache::addSpriteFrames(const std::string& plistPath, const std::s
         auto src = numbers(valueOf(d, "sourceSize").text().get(), 2);
         if (!src) src = numbers(valueOf(d, "spriteSourceSize").text().get(), 2);
         f->sourceSize = src ? Size{(*src)[0], (*src)[1]}
-                            : (f->rotated ? Size{f->rect.height, f->rect.width} : Size{f->rect.width, f->rect.height});
+                            : (f->rotated ? Size{f->rect.height, f->rect.width}
+                                          : Size{f->rect.width, f->rect.height});
         frames()[name] = f;
         ++added;
     }
@@ -101,8 +102,12 @@ std::shared_ptr<SpriteFrame> SpriteFrameCache::get(const std::string& name) {
     return emptyFrame();
 }
 
-bool SpriteFrameCache::has(const std::string& name) { return frames().count(name) > 0; }
+bool SpriteFrameCache::has(const std::string& name) {
+    return frames().count(name) > 0;
+}
 
-void SpriteFrameCache::clear() { frames().clear(); }
+void SpriteFrameCache::clear() {
+    frames().clear();
+}
 
 }  // namespace engine

@@ -15,7 +15,8 @@ public:
 
     virtual bool getBool(const std::string& key, bool defaultValue) const = 0;
     virtual int64_t getInt(const std::string& key, int64_t defaultValue) const = 0;
-    virtual std::string getString(const std::string& key, const std::string& defaultValue) const = 0;
+    virtual std::string getString(const std::string& key,
+                                  const std::string& defaultValue) const = 0;
     // Whether a text entry exists (an absent text reads as its default).
     virtual bool hasString(const std::string& key) const = 0;
 

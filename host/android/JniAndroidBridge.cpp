@@ -91,7 +91,7 @@ void JNICALL callGameFunction(JNIEnv* env, jclass, jint handle, jstring arg) {
 // Pops the local frame pushed for one call, so that a thread that never returns to Java
 // does not pile up local references.
 class LocalFrame {
-  public:
+public:
     explicit LocalFrame(JNIEnv* env) : env_(env), pushed_(env->PushLocalFrame(16) == 0) {
         if (!pushed_) env->ExceptionClear();
     }
@@ -101,7 +101,7 @@ class LocalFrame {
     LocalFrame(const LocalFrame&) = delete;
     LocalFrame& operator=(const LocalFrame&) = delete;
 
-  private:
+private:
     JNIEnv* env_;
     bool pushed_;
 };

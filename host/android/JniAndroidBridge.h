@@ -16,7 +16,7 @@
 namespace host {
 
 class JniAndroidBridge : public AndroidBridge {
-  public:
+public:
     // Java name of the class that carries the callback native method.
     static constexpr const char* nativeBridgeClass = "com.brask.game.NativeBridge";
 
@@ -34,7 +34,7 @@ class JniAndroidBridge : public AndroidBridge {
     AndroidResult callStaticMethod(const std::string& className, const std::string& method,
                                    const AndroidArg& arg, const std::string& signature) override;
 
-  private:
+private:
     // The calling thread's environment, attaching the thread (as a daemon) when needed.
     JNIEnv* environment();
     // A local reference to the class, or null with `error` set.

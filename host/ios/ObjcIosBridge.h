@@ -9,7 +9,7 @@
 namespace host {
 
 class ObjcIosBridge : public IosBridge {
-  public:
+public:
     IosResult callClassMethod(const std::string& className, const std::string& selector,
                               const std::optional<IosDictionary>& args) override;
 };

@@ -31,7 +31,8 @@ TEST_F(ClockTest, PeriodicUpdateFiresExactlyAtEveryMultipleOfItsInterval) {
     advanceTo(2.0);
     // 62.5 calls per simulated second: 125 in two seconds, at exactly k × 16000 µs.
     ASSERT_EQ(calls.size(), 125u);
-    for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(calls[k], static_cast<Micros>(k + 1) * 16000);
+    for (size_t k = 0; k < calls.size(); ++k)
+        EXPECT_EQ(calls[k], static_cast<Micros>(k + 1) * 16000);
 }
 
 TEST_F(ClockTest, ManyCallsInOneSlowFrameKeepTheirInstants) {
@@ -61,7 +62,8 @@ TEST_F(ClockTest, RegisteringAgainRestartsThePhase) {
 
 TEST_F(ClockTest, SequenceCallsAtTheExactInstantItsStepsAddUpTo) {
     auto sprite = std::make_shared<Sprite>();
-    std::vector<std::shared_ptr<SpriteFrame>> frames(9, SpriteFrame::wholeImage(std::make_shared<Image>("", nullptr)));
+    std::vector<std::shared_ptr<SpriteFrame>> frames(
+        9, SpriteFrame::wholeImage(std::make_shared<Image>("", nullptr)));
     Micros calledAt = -1;
     bool hiddenWhenCalled = false;
     scene->addChild(sprite);

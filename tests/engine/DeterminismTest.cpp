@@ -29,14 +29,16 @@ void buildWorld() {
     auto body = Node::create();
     auto y = std::make_shared<double>(0);
     auto vy = std::make_shared<double>(0);
-    body->schedule([=] {
-        *vy -= 1100 * 0.016;
-        *y = std::max(0.0, *y + *vy * 0.015872);
-        Trace::Fields f;
-        f["y"] = *y;
-        f["r"] = Random::uniformInt(1, 4);
-        Trace::event("step", f);
-    }, 0.016);
+    body->schedule(
+        [=] {
+            *vy -= 1100 * 0.016;
+            *y = std::max(0.0, *y + *vy * 0.015872);
+            Trace::Fields f;
+            f["y"] = *y;
+            f["r"] = Random::uniformInt(1, 4);
+            Trace::event("step", f);
+        },
+        0.016);
     auto layer = std::make_shared<Layer>();
     layer->setMultiTouchHandler([=](TouchPhase p, const std::vector<Touch>& ts) {
         if (p == TouchPhase::Began) *vy = 450;

@@ -13,7 +13,9 @@ using namespace engine;
 using namespace engine::actions;
 
 // Outside the anonymous namespace so that its name shows in call traces.
-void failingStepOfSceneTreeTest() { throw std::runtime_error("bad step"); }
+void failingStepOfSceneTreeTest() {
+    throw std::runtime_error("bad step");
+}
 
 namespace {
 
@@ -29,7 +31,9 @@ public:
     void popClip() override {}
 };
 
-std::shared_ptr<ColorLayer> marker(int id) { return std::make_shared<ColorLayer>(Color4B{static_cast<uint8_t>(id), 0, 0, 255}, Size{1, 1}); }
+std::shared_ptr<ColorLayer> marker(int id) {
+    return std::make_shared<ColorLayer>(Color4B{static_cast<uint8_t>(id), 0, 0, 255}, Size{1, 1});
+}
 
 TEST_F(SceneTreeTest, ChildrenDrawByLevelThenOrderOfAdding) {
     auto scene = std::make_shared<Scene>();
@@ -82,13 +86,15 @@ TEST_F(SceneTreeTest, ACallbackMayRemoveItsOwnNodeAndOthers) {
     int otherCalls = 0, selfCalls = 0;
     other->schedule([&] { ++otherCalls; }, 0.016);
     std::weak_ptr<Node> weakSelf = self;
-    self->schedule([&, raw = self.get()] {
-        ++selfCalls;
-        raw->removeFromParent();
-        other->removeFromParent();
-        // Still valid until the callback returns.
-        raw->setPosition(1, 1);
-    }, 0.016);
+    self->schedule(
+        [&, raw = self.get()] {
+            ++selfCalls;
+            raw->removeFromParent();
+            other->removeFromParent();
+            // Still valid until the callback returns.
+            raw->setPosition(1, 1);
+        },
+        0.016);
     scene->addChild(self);
     scene->addChild(other);
     self.reset();
@@ -142,14 +148,17 @@ TEST_F(SceneTreeTest, AnExceptionIsReportedWithItsTraceAndOnlyThatCallbackEnds) 
     auto scene = std::make_shared<Scene>();
     Director::get().runWithScene(scene);
     std::vector<std::pair<std::string, std::string>> reports;
-    Director::get().setErrorReport([&](const std::string& m, const std::string& t) { reports.emplace_back(m, t); });
+    Director::get().setErrorReport(
+        [&](const std::string& m, const std::string& t) { reports.emplace_back(m, t); });
     auto node = Node::create();
     int before = 0, after = 0, next = 0;
-    node->schedule([&] {
-        ++before;
-        failingStepOfSceneTreeTest();
-        ++after;
-    }, 0.016);
+    node->schedule(
+        [&] {
+            ++before;
+            failingStepOfSceneTreeTest();
+            ++after;
+        },
+        0.016);
     node->schedule([&] { ++next; }, 0.016);
     scene->addChild(node);
     advanceTo(0.048);

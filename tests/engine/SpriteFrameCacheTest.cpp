@@ -20,7 +20,8 @@ protected:
     std::filesystem::path dir;
     void SetUp() override {
         EngineTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("plimzo-sheets-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("plimzo-sheets-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         Assets::addSearchPath(dir.string());
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
@@ -35,7 +36,9 @@ protected:
         ImageCache::clear();
         EngineTest::TearDown();
     }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
 };
 
 const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -73,7 +76,8 @@ TEST_F(SpriteFrameCacheTest, FramesAreFoundByNameAndSizeTheSprite) {
 
 TEST_F(SpriteFrameCacheTest, MissingOrDamagedFilesGiveOneLineAndAnEmptyFrame) {
     write("broken.plist", "<plist><dict><key>frames</key><dict>");
-    write("noframes.plist", "<plist version=\"1.0\"><dict><key>metadata</key><dict/></dict></plist>");
+    write("noframes.plist",
+          "<plist version=\"1.0\"><dict><key>metadata</key><dict/></dict></plist>");
     struct Case {
         const char* plist;
         const char* line;

@@ -30,7 +30,8 @@ protected:
         scene->addChild(n, z);
         return n;
     }
-    std::shared_ptr<Layer> multiLayer(const std::string& name, std::function<bool()> claims, int z = 0) {
+    std::shared_ptr<Layer> multiLayer(const std::string& name, std::function<bool()> claims,
+                                      int z = 0) {
         auto l = std::make_shared<Layer>();
         l->setMultiTouchHandler([this, name, claims](TouchPhase p, const std::vector<Touch>& ts) {
             log.push_back(name + ":" + toString(p) + ":" + std::to_string(ts.size()));
@@ -48,7 +49,8 @@ TEST_F(TouchDispatchTest, FrontMostClaimsAndKeepsTheTouchWhereverItGoes) {
     touchDown(1, 60, 60);
     touchMove(1, 500, 500);  // far outside
     touchUp(1, 500, 500);
-    EXPECT_THAT(log, ::testing::ElementsAre("decline:began:1", "front:began:1", "front:moved:1", "front:ended:1"));
+    EXPECT_THAT(log, ::testing::ElementsAre("decline:began:1", "front:began:1", "front:moved:1",
+                                            "front:ended:1"));
 }
 
 TEST_F(TouchDispatchTest, HiddenNodesAndPointsOutsideGetNoTouches) {
@@ -61,7 +63,8 @@ TEST_F(TouchDispatchTest, HiddenNodesAndPointsOutsideGetNoTouches) {
 }
 
 TEST_F(TouchDispatchTest, ClaimedTouchIsHiddenFromLayersBehind) {
-    multiLayer("layer", [] { return true; }, 0);
+    multiLayer(
+        "layer", [] { return true; }, 0);
     button("pause", {0, 560, 80, 80}, true, 1);
     touchDown(1, 40, 600);
     touchUp(1, 40, 600);

@@ -24,7 +24,7 @@ const std::string textSignature = "(Ljava/lang/String;)Ljava/lang/String;";
 const std::string intSignature = "(I)Ljava/lang/String;";
 
 class HostBridgeTest : public testsupport::EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         host::Bridges::removeAll();

@@ -23,7 +23,7 @@ const std::string textSignature = "(Ljava/lang/String;)Ljava/lang/String;";
 const std::string intSignature = "(I)Ljava/lang/String;";
 
 class HostMechanismTest : public testsupport::EngineTest {
-  protected:
+protected:
     void TearDown() override {
         host::Bridges::removeAll();
         EngineTest::TearDown();

@@ -26,7 +26,7 @@ const std::string fragment = "com.brask.game.GameFragmentActivity";
 const std::string hostLog = "com.brask.game.HostLog";
 
 class JniAndroidBridgeTest : public testsupport::EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         bridge_ = hosttest::testJniBridge();
@@ -155,7 +155,7 @@ TEST_F(JniAndroidBridgeTest, AnUnknownHandleFromTheHostIsSaidAndIgnored) {
 // ---- The game's host operations through the real JVM ----------------------------------
 
 class JniHostOperationsTest : public JniAndroidBridgeTest {
-  protected:
+protected:
     void SetUp() override {
         JniAndroidBridgeTest::SetUp();
         savedPlatform_ = engine::Application::platformName();

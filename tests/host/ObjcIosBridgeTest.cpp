@@ -22,7 +22,7 @@ using host::IosResult;
 using ::testing::HasSubstr;
 
 class ObjcIosBridgeTest : public testsupport::EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         appControllerTakeCalls();
@@ -97,7 +97,7 @@ TEST_F(ObjcIosBridgeTest, FailuresAreReported) {
 // ---- The game's iOS host operations through the real bridge ---------------------------
 
 class ObjcHostOperationsTest : public ObjcIosBridgeTest {
-  protected:
+protected:
     void SetUp() override {
         ObjcIosBridgeTest::SetUp();
         host::Bridges::installIos(std::make_shared<host::ObjcIosBridge>());

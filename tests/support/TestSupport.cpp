@@ -14,15 +14,20 @@ namespace testsupport {
 ConsoleCapture::ConsoleCapture() {
     engine::Console::setSink([this](std::string_view l) { lines.emplace_back(l); });
 }
-ConsoleCapture::~ConsoleCapture() { engine::Console::setSink({}); }
+ConsoleCapture::~ConsoleCapture() {
+    engine::Console::setSink({});
+}
 bool ConsoleCapture::contains(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 TraceCapture::TraceCapture() {
-    engine::Trace::setSink([this](const std::string& l) { events.push_back(nlohmann::json::parse(l)); });
+    engine::Trace::setSink(
+        [this](const std::string& l) { events.push_back(nlohmann::json::parse(l)); });
 }
-TraceCapture::~TraceCapture() { engine::Trace::setSink({}); }
+TraceCapture::~TraceCapture() {
+    engine::Trace::setSink({});
+}
 std::vector<nlohmann::json> TraceCapture::of(const std::string& ev) const {
     std::vector<nlohmann::json> out;
     for (const auto& e : events) {
@@ -39,14 +44,18 @@ void EngineTest::SetUp() {
     engine::Assets::addSearchPath("res/");
 }
 
-void EngineTest::TearDown() { engine::Director::get().reset(); }
+void EngineTest::TearDown() {
+    engine::Director::get().reset();
+}
 
 void EngineTest::advance(double seconds) {
     auto& d = engine::Director::get();
     d.advanceTo(d.now() + engine::toMicros(seconds));
 }
 
-void EngineTest::advanceTo(double seconds) { engine::Director::get().advanceTo(engine::toMicros(seconds)); }
+void EngineTest::advanceTo(double seconds) {
+    engine::Director::get().advanceTo(engine::toMicros(seconds));
+}
 
 namespace {
 void post(engine::TouchPhase phase, int id, double x, double y) {
@@ -56,9 +65,15 @@ void post(engine::TouchPhase phase, int id, double x, double y) {
 }
 }  // namespace
 
-void EngineTest::touchDown(int id, double x, double y) { post(engine::TouchPhase::Began, id, x, y); }
-void EngineTest::touchMove(int id, double x, double y) { post(engine::TouchPhase::Moved, id, x, y); }
-void EngineTest::touchUp(int id, double x, double y) { post(engine::TouchPhase::Ended, id, x, y); }
+void EngineTest::touchDown(int id, double x, double y) {
+    post(engine::TouchPhase::Began, id, x, y);
+}
+void EngineTest::touchMove(int id, double x, double y) {
+    post(engine::TouchPhase::Moved, id, x, y);
+}
+void EngineTest::touchUp(int id, double x, double y) {
+    post(engine::TouchPhase::Ended, id, x, y);
+}
 void EngineTest::tap(double x, double y) {
     static int next = 5000;
     int id = next++;
