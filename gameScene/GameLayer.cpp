@@ -58,16 +58,21 @@ void GameLayer::initBelt() {
 }
 
 void GameLayer::createBelt(double x, double y) {
+    placeBeltPair(*this, x, y);
+}
+
+std::shared_ptr<game::Belt> GameLayer::placeBeltPair(game::RunWorld& layer, double x, double y) {
     game::RunState& run = game::runState();
-    auto belt = std::make_shared<game::Belt>(this, x, y);
+    auto belt = std::make_shared<game::Belt>(&layer, x, y);
     belt->setPosition(x, y);
-    addChild(belt, 2);
+    layer.addChild(belt, 2);
     run.beltThings.push_back(belt);
 
-    auto spine = std::make_shared<game::Spine>(this, x + 200, y + 30);
+    auto spine = std::make_shared<game::Spine>(&layer, x + 200, y + 30);
     spine->setPosition(x + 200 + game::Spine::drawnOffsetX, y + 30);
-    addChild(spine, 2);
+    layer.addChild(spine, 2);
     run.spineThings.push_back(spine);
+    return belt;
 }
 
 void GameLayer::createItem(double x, double y, const std::string& type) {

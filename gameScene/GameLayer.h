@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+namespace game {
+class Belt;
+}
+
 namespace gameScene {
 
 class GameScene;
@@ -32,6 +36,9 @@ public:
     void initBelt();
     // A belt centred at (x, y) and its spike 200 px further on.
     void createBelt(double x, double y);
+    // What createBelt does, on any world layer: the belt and its spike placed on `layer` and
+    // entered in the run state; returns the belt (the spike is the last of spineThings).
+    static std::shared_ptr<game::Belt> placeBeltPair(game::RunWorld& layer, double x, double y);
     // A floating item at (x, y) of `type` ("sky", "ground" or anything else), on the base level.
     void createItem(double x, double y, const std::string& type);
     // A pendulum: a ball hung 200 px from the pivot (x, y) at a random offset of up to 170 px,

@@ -49,9 +49,7 @@ protected:
         pixeltest::paint(*page, 8, 0, 10, 12, {255, 0, 0, 255});
         IMG_SavePNG(page->surface(), (dir / "fixture.png").c_str());
         write("fixture.fnt", kFont);
-        scene = Node::create<Scene>();
-        Director::get().runWithScene(scene);
-        Director::get().advanceTo(0);
+        scene = pixeltest::runEmptyScene();
     }
     void TearDown() override {
         BMFont::clearCache();

@@ -14,15 +14,8 @@ using pixeltest::Canvas;
 
 namespace {
 
-class LabelTest : public testsupport::EngineTest {
+class LabelTest : public pixeltest::SceneTest {
 protected:
-    std::shared_ptr<Scene> scene;
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene = Node::create<Scene>();
-        Director::get().runWithScene(scene);
-        Director::get().advanceTo(0);
-    }
     // The leftmost and rightmost lit columns (design px) in the band y0..y1.
     static std::pair<double, double> litSpan(const Canvas& canvas, double y0, double y1) {
         double left = 1e9, right = -1e9;

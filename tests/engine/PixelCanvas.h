@@ -4,8 +4,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/Layer.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/render/Image.h"
+#include "tests/support/TestSupport.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -97,5 +99,23 @@ inline ::testing::AssertionResult near(engine::Color4B got, engine::Color4B want
     }
     return ::testing::AssertionSuccess();
 }
+
+// A new empty scene, running on the director and entered at time 0, to draw on.
+inline std::shared_ptr<engine::Scene> runEmptyScene() {
+    auto scene = engine::Node::create<engine::Scene>();
+    engine::Director::get().runWithScene(scene);
+    engine::Director::get().advanceTo(0);
+    return scene;
+}
+
+// A fresh engine with an empty scene running.
+class SceneTest : public testsupport::EngineTest {
+protected:
+    std::shared_ptr<engine::Scene> scene;  // the running scene, empty at the start
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = runEmptyScene();
+    }
+};
 
 }  // namespace pixeltest

@@ -24,16 +24,7 @@ constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kBlue{0, 0, 255, 255};
 constexpr Color4B kGreen{0, 255, 0, 255};
 
-class RenderPixelTest : public testsupport::EngineTest {
-protected:
-    std::shared_ptr<Scene> scene;
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene = Node::create<Scene>();
-        Director::get().runWithScene(scene);
-        Director::get().advanceTo(0);
-    }
-
+class RenderPixelTest : public pixeltest::SceneTest {
 public:
     // Builders for the cases' tables.
     std::shared_ptr<Sprite> sprite(std::shared_ptr<Image> image, Vec2 at) {

@@ -68,9 +68,7 @@ protected:
         dir =
             std::filesystem::temp_directory_path() / ("plimzo-shots-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        scene = Node::create<Scene>();
-        Director::get().runWithScene(scene);
-        Director::get().advanceTo(0);
+        scene = pixeltest::runEmptyScene();
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);

@@ -1,57 +1,16 @@
 // Belts and spikes on their own: the belt's random kind, the hit boxes, and when each leaves.
-#include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "game/Belt.h"
-#include "game/RunState.h"
-#include "game/RunWorld.h"
-#include "game/Spine.h"
-#include "tests/game/RunAssets.h"
-#include "tests/support/TestSupport.h"
+#include "tests/game/RunWorldFixture.h"
 
 #include <set>
 
 namespace {
 
-class BareWorld : public game::RunWorld {
-public:
-    void showScore(int) override {}
-    void gameOver() override {}
-};
-
-class BeltSpineTest : public testsupport::EngineTest {
+// No runner: the belts and spikes on their own.
+class BeltSpineTest : public runtest::RunWorldTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        runtest::loadRunAssets();
-        game::RunState& run = game::runState();
-        run.clearThings();
-        run.gameRun = true;
-        run.nowX = 0;
-        auto scene = std::make_shared<engine::Scene>();
-        world = std::make_shared<BareWorld>();
-        scene->addChild(world);
-        engine::Director::get().runWithScene(scene);
-    }
-    void TearDown() override {
-        game::runState().clearThings();
-        EngineTest::TearDown();
-    }
-    std::shared_ptr<game::Belt> addBelt(double x) {
-        auto belt = std::make_shared<game::Belt>(world.get(), x, 188);
-        belt->setPosition(x, 188);
-        world->addChild(belt, 2);
-        game::runState().beltThings.push_back(belt);
-        return belt;
-    }
-    std::shared_ptr<game::Spine> addSpine(double x) {
-        auto spine = std::make_shared<game::Spine>(world.get(), x, 218);
-        spine->setPosition(x - 10, 218);
-        world->addChild(spine, 2);
-        game::runState().spineThings.push_back(spine);
-        return spine;
-    }
-    std::shared_ptr<BareWorld> world;
+    BeltSpineTest() : RunWorldTest(false) {}
 };
 
 TEST_F(BeltSpineTest, EachBeltIsFastOrSlowWithItsOwnAnimation) {
@@ -86,8 +45,7 @@ TEST_F(BeltSpineTest, KindComesFromOneDrawOfOneToFour) {
 }
 
 TEST_F(BeltSpineTest, HitBoxes) {
-    auto belt = addBelt(1020);
-    auto spine = addSpine(1220);
+    auto [belt, spine] = addPair(1020);
     engine::Size b = belt->getContentSize();
     engine::Size s = spine->getContentSize();
     EXPECT_EQ(belt->getRect(),
@@ -136,8 +94,7 @@ TEST_F(BeltSpineTest, SpikeLeavesAtExactly200Behind) {
 }
 
 TEST_F(BeltSpineTest, NothingLeavesWhileTheRunIsOff) {
-    addBelt(1000);
-    addSpine(1200);
+    addPair(1000);
     auto& run = game::runState();
     run.nowX = 5000;
     run.gameRun = false;

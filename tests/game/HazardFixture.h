@@ -9,6 +9,7 @@
 #include "game/RunState.h"
 #include "game/RunWorld.h"
 #include "tests/game/HazardAssets.h"
+#include "tests/game/RunWorldFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <memory>
@@ -16,25 +17,14 @@
 namespace hazardtest {
 
 // Counts what the entities ask of the run scene.
-class TestWorld : public game::RunWorld {
-public:
-    int gameOvers = 0;  // calls of gameOver
-    void showScore(int) override {}
-    void gameOver() override { ++gameOvers; }
-};
+using TestWorld = runtest::RecordingWorld;
 
 class HazardTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         loadHazardAssets();
-        game::RunState& run = game::runState();
-        run.clearThings();
-        run.gameRun = true;
-        run.nowX = 0;
-        run.scoreNumber = 0;
-        run.itemMoveX = 0;
-        run.groundMoveX = 0;
+        runtest::resetRun();
         // The one program-wide shot timer would otherwise carry over from the previous test.
         game::Monster::shootTime = 0;
         scene = std::make_shared<engine::Scene>();

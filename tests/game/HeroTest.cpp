@@ -1,16 +1,9 @@
 // The runner on its own: motion, jumps, belts, spikes and the death, in a bare world layer
 // that records what the runner asks of the run scene.
 #include "engine/audio/AudioPlayer.h"
-#include "engine/core/Director.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "game/Belt.h"
-#include "game/Hero.h"
 #include "game/Music.h"
-#include "game/RunState.h"
-#include "game/RunWorld.h"
-#include "game/Spine.h"
-#include "tests/game/RunAssets.h"
-#include "tests/support/TestSupport.h"
+#include "tests/game/RunWorldFixture.h"
 
 #include <algorithm>
 
@@ -18,60 +11,14 @@ namespace {
 
 using game::Hero;
 
-class RecordingWorld : public game::RunWorld {
-public:
-    std::vector<int> scores;
-    int gameOvers = 0;
-    int steps = 0;
-    void showScore(int score) override { scores.push_back(score); }
-    void gameOver() override { ++gameOvers; }
-    void runnerStepped() override { ++steps; }
-};
-
-class HeroTest : public testsupport::EngineTest {
+class HeroTest : public runtest::RunWorldTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        runtest::loadRunAssets();
         engine::AudioPlayer::install(std::make_unique<engine::RecordingAudioPlayer>());
         game::IsOnEffect = true;
-        game::RunState& run = game::runState();
-        run.clearThings();
-        run.gameRun = true;
-        run.nowX = run.scoreNumber = 0;
-        run.itemMoveX = run.groundMoveX = 0;
-        auto scene = std::make_shared<engine::Scene>();
-        world = std::make_shared<RecordingWorld>();
-        scene->addChild(world);
-        hero = std::make_shared<Hero>(world.get());
-        hero->setPosition(450, 190);
-        world->addChild(hero, 4);
-        world->hero = hero;
-        engine::Director::get().runWithScene(scene);
-    }
-    void TearDown() override {
-        game::runState().clearThings();
-        EngineTest::TearDown();
+        RunWorldTest::SetUp();
     }
 
-    void ticks(int n) { advance(n * game::deltatime); }
-
-    std::shared_ptr<game::Belt> addBelt(double x, double speedX) {
-        auto belt = std::make_shared<game::Belt>(world.get(), x, 188);
-        belt->setPosition(x, 188);
-        belt->speedX = speedX;
-        belt->dir = speedX > 0 ? "right" : "left";
-        world->addChild(belt, 2);
-        game::runState().beltThings.push_back(belt);
-        return belt;
-    }
-    std::shared_ptr<game::Spine> addSpine(double x) {
-        auto spine = std::make_shared<game::Spine>(world.get(), x, 218);
-        spine->setPosition(x - 10, 218);
-        world->addChild(spine, 2);
-        game::runState().spineThings.push_back(spine);
-        return spine;
-    }
     bool shows(const char* frameName) const {
         return hero->getSpriteFrame() == engine::SpriteFrameCache::get(frameName);
     }
@@ -82,9 +29,6 @@ protected:
         }
         return out;
     }
-
-    std::shared_ptr<RecordingWorld> world;
-    std::shared_ptr<Hero> hero;
 };
 
 TEST_F(HeroTest, RunsOnTheGroundAndScrollsTheWorld) {
@@ -226,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HeroOnBeltTest,
                          [](const auto& param) { return std::string(param.param.kind); });
 
 TEST_F(HeroTest, SlowBeltHoldsTheRunnerAtItsNearEnd) {
-    addBelt(1020, game::Belt::slowSpeed);  // box from 860
-    addSpine(1220);
+    addPair(1020, false);  // the belt's box from 860
     ticks(400);
     // It reaches the box at x + 20 >= 860 and is pushed back out of it, over and over.
     EXPECT_GE(hero->x, 840 - 3.2 - 1e-9);

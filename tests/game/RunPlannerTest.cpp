@@ -1,14 +1,7 @@
 // The built-in player's planner: its runner follows the real one step for step, and its
 // search finds a way past what a run can hold, the slow belt before a spike included.
-#include "engine/core/Director.h"
-#include "game/Belt.h"
-#include "game/Hero.h"
 #include "game/RunPlanner.h"
-#include "game/RunState.h"
-#include "game/RunWorld.h"
-#include "game/Spine.h"
-#include "tests/game/RunAssets.h"
-#include "tests/support/TestSupport.h"
+#include "tests/game/RunWorldFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,52 +12,9 @@ namespace {
 using game::RunPlanner;
 using game::RunView;
 
-class QuietWorld : public game::RunWorld {
-public:
-    void showScore(int) override {}
-    void gameOver() override {}
-};
-
-class RunPlannerTest : public testsupport::EngineTest {
+class RunPlannerTest : public runtest::RunWorldTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        runtest::loadRunAssets();
-        game::RunState& run = game::runState();
-        run.clearThings();
-        run.gameRun = true;
-        run.nowX = run.scoreNumber = 0;
-        run.itemMoveX = run.groundMoveX = 0;
-        auto scene = std::make_shared<engine::Scene>();
-        world = std::make_shared<QuietWorld>();
-        scene->addChild(world);
-        hero = std::make_shared<game::Hero>(world.get());
-        hero->setPosition(450, 190);
-        world->addChild(hero, 4);
-        world->hero = hero;
-        engine::Director::get().runWithScene(scene);
-    }
-    void TearDown() override {
-        game::runState().clearThings();
-        EngineTest::TearDown();
-    }
-    // A belt at x with its spike 200 px further on, as the world layer places them.
-    void addPair(double x, bool fast) {
-        auto belt = std::make_shared<game::Belt>(world.get(), x, 188);
-        belt->setPosition(x, 188);
-        belt->dir = fast ? "right" : "left";
-        belt->speedX = fast ? game::Belt::fastSpeed : game::Belt::slowSpeed;
-        world->addChild(belt, 2);
-        game::runState().beltThings.push_back(belt);
-        auto spine = std::make_shared<game::Spine>(world.get(), x + 200, 218);
-        spine->setPosition(x + 190, 218);
-        world->addChild(spine, 2);
-        game::runState().spineThings.push_back(spine);
-    }
     RunView view() const { return RunView::of(*hero, game::runState(), 1136); }
-
-    std::shared_ptr<QuietWorld> world;
-    std::shared_ptr<game::Hero> hero;
 };
 
 TEST_F(RunPlannerTest, PlannedRunnerFollowsTheRealOneStepForStep) {

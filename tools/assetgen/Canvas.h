@@ -39,6 +39,11 @@ inline void setColor(cairo_t* cr, const Color& c) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
 }
 
+// Adds a stop of `c` at `offset` (0..1) to a gradient, opaque whatever the colour's opacity.
+inline void addOpaqueStop(cairo_pattern_t* pattern, double offset, const Color& c) {
+    cairo_pattern_add_color_stop_rgb(pattern, offset, c.r, c.g, c.b);
+}
+
 // Fills the current path with `fill` and strokes it with `line` at `width` px (the stroke
 // straddles the edge, so the outline shows on the outside too), clearing the path.
 void fillAndOutline(cairo_t* cr, const Color& fill, const Color& line, double width);

@@ -129,10 +129,8 @@ std::string ball(const Palette& pal) {
                      {cx + 20 * std::cos(a + spread), cy + 20 * std::sin(a + spread)}});
         cairo_pattern_t* p =
             cairo_pattern_create_linear(cx, cy, cx + 37 * std::cos(a), cy + 37 * std::sin(a));
-        const Color s = pal["steel"];
-        const Color d = pal["steel.dark"];
-        cairo_pattern_add_color_stop_rgb(p, 0, d.r, d.g, d.b);
-        cairo_pattern_add_color_stop_rgb(p, 1, s.r, s.g, s.b);
+        addOpaqueStop(p, 0, pal["steel.dark"]);
+        addOpaqueStop(p, 1, pal["steel"]);
         cairo_set_source(cr, p);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(p);
@@ -142,12 +140,9 @@ std::string ball(const Palette& pal) {
     }
     circle(cr, cx, cy, 23);
     cairo_pattern_t* body = cairo_pattern_create_radial(cx - 8, cy - 9, 2, cx, cy, 24);
-    const Color lit = pal["iron.lit"];
-    const Color mid = pal["iron"];
-    const Color dark = pal["iron.dark"];
-    cairo_pattern_add_color_stop_rgb(body, 0, lit.r, lit.g, lit.b);
-    cairo_pattern_add_color_stop_rgb(body, 0.55, mid.r, mid.g, mid.b);
-    cairo_pattern_add_color_stop_rgb(body, 1, dark.r, dark.g, dark.b);
+    addOpaqueStop(body, 0, pal["iron.lit"]);
+    addOpaqueStop(body, 0.55, pal["iron"]);
+    addOpaqueStop(body, 1, pal["iron.dark"]);
     cairo_set_source(cr, body);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(body);

@@ -236,12 +236,9 @@ void house(cairo_t* cr, const Palette& pal, double x, double baseY, double size)
 
 void paintSky(cairo_t* cr, const Palette& pal, double width, double height, double horizonY) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, horizonY);
-    const Color top = pal["sky.top"];
-    const Color mid = pal["sky.middle"];
-    const Color low = pal["sky.horizon"];
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.55, mid.r, mid.g, mid.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, low.r, low.g, low.b);
+    addOpaqueStop(p, 0, pal["sky.top"]);
+    addOpaqueStop(p, 0.55, pal["sky.middle"]);
+    addOpaqueStop(p, 1, pal["sky.horizon"]);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_set_source(cr, p);
     cairo_fill(cr);
