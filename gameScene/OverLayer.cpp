@@ -38,11 +38,11 @@ OverLayer::OverLayer(GameScene* scene) : Panel(scene) {
     game::showCutAds();
 
     background = engine::Sprite::create("pauseui/overback.png");
-    background->setPosition(568, 320);
+    background->setPosition(onScreen({568, 320}));
     addChild(background);
 
     auto& run = game::runState();
-    scoreLabel = numberLabel(kScorePos, kScoreScale);
+    scoreLabel = numberLabel(onScreen(kScorePos), kScoreScale);
     scoreLabel->setString(std::to_string(run.scoreNumber));
     addChild(scoreLabel);
 
@@ -55,7 +55,7 @@ OverLayer::OverLayer(GameScene* scene) : Panel(scene) {
         run.scoreNumber = static_cast<int>(best);
     }
 
-    highLabel = numberLabel(kHighPos, kHighScale);
+    highLabel = numberLabel(onScreen(kHighPos), kHighScale);
     highLabel->setString(std::to_string(run.scoreNumber));
     addChild(highLabel);
 

@@ -28,6 +28,11 @@ void Panel::leave(const std::function<void()>& followUp) {
     followUp();
 }
 
+engine::Vec2 Panel::onScreen(engine::Vec2 layoutPosition) const {
+    constexpr double layoutMiddle = 320;
+    return {layoutPosition.x, layoutPosition.y + getContentSize().height / 2 - layoutMiddle};
+}
+
 std::shared_ptr<ImageButton> Panel::addButton(const std::string& image, engine::Vec2 position,
                                               std::function<void()> onPress,
                                               std::function<void()> onRelease) {
@@ -38,7 +43,7 @@ std::shared_ptr<ImageButton> Panel::addButton(const std::string& image, engine::
             if (onPress) onPress();
         },
         std::move(onRelease));
-    button->setPosition(position);
+    button->setPosition(onScreen(position));
     addChild(button);
     return button;
 }

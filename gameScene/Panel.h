@@ -29,7 +29,12 @@ protected:
     // Removes the panel the run scene holds in this kind's slot and empties the slot.
     virtual void removeFromScene() = 0;
 
-    // Builds one of the panel's buttons and adds it; the press always clicks.
+    // A panel is laid out for a 1136 x 640 screen; on a taller or flatter screen the whole
+    // layout moves to the visible area's middle, so that no part of it is cut off.
+    engine::Vec2 onScreen(engine::Vec2 layoutPosition) const;
+
+    // Builds one of the panel's buttons and adds it at its layout position; the press
+    // always clicks.
     std::shared_ptr<class ImageButton> addButton(const std::string& image, engine::Vec2 position,
                                                  std::function<void()> onPress,
                                                  std::function<void()> onRelease);

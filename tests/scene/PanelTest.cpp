@@ -310,3 +310,32 @@ TEST_F(PanelTest, AFailingUpdateIsReportedEveryTickWhileTheRunGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 2:1 screen shows 568 px of height and a 4:3 one 852: both panels stay whole on screen,
+// in the middle of what is visible, and their buttons keep their places on the panel.
+TEST_F(PanelTest, PanelsStayWholeOnFlatAndTallScreens) {
+    for (double visibleHeight : {568.0, 640.0, 852.0}) {
+        for (const std::string kind : {"pause", "over"}) {
+            SCOPED_TRACE(kind + " at " + std::to_string(visibleHeight));
+            SetUp();
+            engine::Director::get().setVisibleSize({1136, visibleHeight});
+            startSession();
+            auto run = runWithPanel(kind, 3);
+            engine::Node& panel = kind == "pause" ? static_cast<engine::Node&>(*run->pauseLayer)
+                                                  : static_cast<engine::Node&>(*run->overLayer);
+            for (const auto& child : panel.getChildren()) {
+                engine::Rect box = child->getWorldBox();
+                EXPECT_GE(box.minY(), 0);
+                EXPECT_LE(box.maxY(), visibleHeight);
+            }
+            engine::Rect background = kind == "pause" ? run->pauseLayer->background->getWorldBox()
+                                                      : run->overLayer->background->getWorldBox();
+            EXPECT_DOUBLE_EQ(background.y + background.height / 2, visibleHeight / 2);
+            TearDown();
+        }
+    }
+}
+
+}  // namespace
