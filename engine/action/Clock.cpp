@@ -26,13 +26,9 @@ void Clock::removeContinuous(Continuous* c) {
 }
 
 void Clock::bringContinuous() {
-    // A copy: bringing one action to the time never adds or removes another, but be safe.
-    if (continuous_.empty()) return;
-    auto snapshot = continuous_;
-    for (Continuous* c : snapshot) {
-        if (std::find(continuous_.begin(), continuous_.end(), c) != continuous_.end())
-            c->bringTo(now_);
-    }
+    // Bringing an action to the time only sets its node's values: it never adds or removes
+    // a continuous action, so the list can be walked as it is.
+    for (Continuous* c : continuous_) c->bringTo(now_);
 }
 
 void Clock::advanceTo(Micros t, const std::function<void()>& afterEvent) {

@@ -199,32 +199,31 @@ TEST(SeamMeasure, NoticesPicturesThatDoNotJoin) {
               1.5 * std::max(typicalStep(hills), typicalStep(mountains)));
 }
 
-double meanLuminance(const Rgba& image) {
+// The mean of `measure` over the image's opaque pixels (the button's face, not its margin).
+template <class Measure>
+double meanOverOpaque(const Rgba& image, Measure measure) {
     double sum = 0;
     long count = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const std::uint8_t* p = image.at(x, y);
             if (p[3] < 250) continue;
-            sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+            sum += measure(p);
             ++count;
         }
     }
     return count ? sum / count : 0;
 }
 
+double meanLuminance(const Rgba& image) {
+    return meanOverOpaque(
+        image, [](const std::uint8_t* p) { return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]; });
+}
+
 double meanSaturation(const Rgba& image) {
-    double sum = 0;
-    long count = 0;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = image.at(x, y);
-            if (p[3] < 250) continue;
-            sum += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
-            ++count;
-        }
-    }
-    return count ? sum / count : 0;
+    return meanOverOpaque(image, [](const std::uint8_t* p) {
+        return static_cast<double>(std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}));
+    });
 }
 
 TEST(ButtonStates, PressedIsDarkerAndOffIsGreyed) {
