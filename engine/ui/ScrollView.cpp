@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-namespace engine::ui {
+namespace engine {
 
 ScrollView::ScrollView(Size viewSize, Direction direction) : direction_(direction) {
     setAnchorPoint({0, 0});
@@ -64,4 +64,4 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld)
     renderer.popClip();
 }
 
-}  // namespace engine::ui
+}  // namespace engine

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace engine::ui {
+namespace engine {
 
 class ScrollView : public Node {
 public:
@@ -41,4 +41,4 @@ private:
     Vec2 lastTouch_;
 };
 
-}  // namespace engine::ui
+}  // namespace engine

@@ -54,7 +54,7 @@ public:
     const double itemWidth;         // the first item's width, px (every item is taken as its size)
     const double padding;           // gap between neighbouring items, px
     const double bottomLayerWidth;  // the strip's width, px
-    engine::ui::ScrollView* scrollView() const { return scrollView_.get(); }
+    engine::ScrollView* scrollView() const { return scrollView_.get(); }
     engine::Node* scrollLayer() const { return scrollLayer_.get(); }
     engine::Vec2 touchStart;  // the drag's reference point: the touch's last accepted position
 
@@ -79,7 +79,7 @@ private:
     bool handleTouch(engine::TouchPhase phase, const engine::Touch& touch);
     void trace(const char* op) const;
 
-    std::shared_ptr<engine::ui::ScrollView> scrollView_;
+    std::shared_ptr<engine::ScrollView> scrollView_;
     std::shared_ptr<engine::Node> scrollLayer_;
 };
 
