@@ -4,6 +4,7 @@
 #include "engine/action/ActionRunner.h"
 #include "engine/core/CallTrace.h"
 #include "engine/core/Console.h"
+#include "engine/input/TextInput.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ void Director::reset() {
     graveyard_.clear();
     finishedActions_.clear();
     touches_.reset();
+    TextInput::reset();
     clock_.reset();
     sceneListener_ = nullptr;
     errorReport_ = nullptr;
@@ -157,6 +159,24 @@ void Director::postKey(Micros t, Key key, KeyPhase phase) {
         ++callbackDepth_;
         touches_.dispatchKey(running_.get(), key, phase);
         --callbackDepth_;
+    });
+    clock_.schedule(timer, std::max(t, clock_.now()));
+}
+
+void Director::postScroll(Micros t, Vec2 worldPoint, double notches) {
+    auto timer = std::make_shared<FunctionTimer>([this, worldPoint, notches](Micros) {
+        if (fade_) return;
+        ++callbackDepth_;
+        touches_.dispatchScroll(running_.get(), worldPoint, notches);
+        --callbackDepth_;
+    });
+    clock_.schedule(timer, std::max(t, clock_.now()));
+}
+
+void Director::postInput(Micros t, std::function<void()> fn) {
+    auto timer = std::make_shared<FunctionTimer>([this, fn = std::move(fn)](Micros) {
+        if (fade_) return;
+        guard(fn);
     });
     clock_.schedule(timer, std::max(t, clock_.now()));
 }

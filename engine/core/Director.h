@@ -69,6 +69,9 @@ public:
     // Input: queued at their timestamp (not before the current time) and run in order.
     void postTouches(Micros t, TouchPhase phase, std::vector<Touch> touches);
     void postKey(Micros t, Key key, KeyPhase phase);
+    void postScroll(Micros t, Vec2 worldPoint, double notches);
+    // Any other platform input (typed text): `fn` runs at `t` under the guard.
+    void postInput(Micros t, std::function<void()> fn);
     TouchDispatcher& touchDispatcher() { return touches_; }
 
     // The error report for failures escaping callbacks.

@@ -178,6 +178,7 @@ std::shared_ptr<Action> Node::schedule(std::function<void()> fn, double interval
 void Node::clearTouchHandlers() {
     singleTouch_ = nullptr;
     multiTouch_ = nullptr;
+    scroll_ = nullptr;
 }
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) const {

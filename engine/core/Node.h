@@ -101,6 +101,9 @@ public:
     void setTouchHandler(SingleTouchHandler handler) { singleTouch_ = std::move(handler); }
     // Multi-touch handler: every point that changed together in one event.
     void setMultiTouchHandler(MultiTouchHandler handler) { multiTouch_ = std::move(handler); }
+    // Mouse wheel over the node's box; the front-most handler that returns true takes it.
+    void setScrollHandler(ScrollHandler handler) { scroll_ = std::move(handler); }
+    const ScrollHandler& scrollHandler() const { return scroll_; }
     void clearTouchHandlers();
     const SingleTouchHandler& singleTouchHandler() const { return singleTouch_; }
     const MultiTouchHandler& multiTouchHandler() const { return multiTouch_; }
@@ -148,6 +151,7 @@ private:
     std::vector<ActionEntry> actions_;
     SingleTouchHandler singleTouch_;
     MultiTouchHandler multiTouch_;
+    ScrollHandler scroll_;
     KeyHandler keyHandler_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/input/TextInput.h"
 
 #include <algorithm>
 
@@ -9,14 +10,16 @@ namespace engine {
 
 namespace {
 
+enum class Kind { Touch, Key, Scroll };
+
 // Handler nodes of the tree in drawing order (back to front), visible ones only.
-void collect(Node* node, std::vector<std::shared_ptr<Node>>& out, bool keys) {
-    if (!node->isVisible() && !keys) return;
-    if (keys ? static_cast<bool>(node->keyHandler())
-             : (node->singleTouchHandler() || node->multiTouchHandler())) {
-        out.push_back(node->shared_from_this());
-    }
-    for (const auto& child : node->getChildren()) collect(child.get(), out, keys);
+void collect(Node* node, std::vector<std::shared_ptr<Node>>& out, Kind kind) {
+    if (!node->isVisible() && kind != Kind::Key) return;
+    bool has = kind == Kind::Key     ? static_cast<bool>(node->keyHandler())
+               : kind == Kind::Touch ? (node->singleTouchHandler() || node->multiTouchHandler())
+                                     : static_cast<bool>(node->scrollHandler());
+    if (has) out.push_back(node->shared_from_this());
+    for (const auto& child : node->getChildren()) collect(child.get(), out, kind);
 }
 
 bool contains(const Node& node, Vec2 p) {
@@ -33,6 +36,8 @@ void TouchDispatcher::reset() {
 
 void TouchDispatcher::dispatch(Node* root, TouchPhase phase, const std::vector<Touch>& touches) {
     if (phase == TouchPhase::Began) {
+        // A touch away from the focused text box ends its editing before anything sees it.
+        for (const auto& t : touches) TextInput::touchBegan(t.location);
         if (root) began(root, touches);
         for (const auto& t : touches) down_.insert(t.id);
     } else {
@@ -50,7 +55,7 @@ void TouchDispatcher::dispatch(Node* root, TouchPhase phase, const std::vector<T
 
 void TouchDispatcher::began(Node* root, const std::vector<Touch>& touches) {
     std::vector<std::shared_ptr<Node>> handlers;
-    collect(root, handlers, false);
+    collect(root, handlers, Kind::Touch);
     std::reverse(handlers.begin(), handlers.end());  // front-most first
 
     std::vector<Touch> remaining = touches;
@@ -130,11 +135,26 @@ void TouchDispatcher::continued(TouchPhase phase, const std::vector<Touch>& touc
 void TouchDispatcher::dispatchKey(Node* root, Key key, KeyPhase phase) {
     if (!root) return;
     std::vector<std::shared_ptr<Node>> listeners;
-    collect(root, listeners, true);
+    collect(root, listeners, Kind::Key);
     for (const auto& node : listeners) {
         if (!node->isRunning()) continue;
         auto handler = node->keyHandler();
         Director::get().guard([&] { handler(key, phase); });
+    }
+}
+
+void TouchDispatcher::dispatchScroll(Node* root, Vec2 worldPoint, double notches) {
+    if (!root) return;
+    std::vector<std::shared_ptr<Node>> handlers;
+    collect(root, handlers, Kind::Scroll);
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+        const auto& node = *it;
+        if (!node->isRunning() || !node->isVisibleInTree() || !contains(*node, worldPoint))
+            continue;
+        bool taken = false;
+        auto handler = node->scrollHandler();
+        Director::get().guard([&] { taken = handler(worldPoint, notches); });
+        if (taken) return;
     }
 }
 

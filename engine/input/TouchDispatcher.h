@@ -23,6 +23,8 @@ class TouchDispatcher {
 public:
     void dispatch(Node* root, TouchPhase phase, const std::vector<Touch>& touches);
     void dispatchKey(Node* root, Key key, KeyPhase phase);
+    // A wheel turn goes to the front-most visible scroll handler under the point.
+    void dispatchScroll(Node* root, Vec2 worldPoint, double notches);
     void reset();
     // Fingers down now.
     size_t activeTouches() const { return down_.size(); }

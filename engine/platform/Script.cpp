@@ -1,6 +1,7 @@
 #include "engine/platform/Script.h"
 
 #include "engine/core/Director.h"
+#include "engine/input/TextInput.h"
 
 #include <cmath>
 #include <sstream>
@@ -12,11 +13,6 @@ namespace {
 std::map<std::string, Script::Verb>& verbs() {
     static std::map<std::string, Script::Verb> v;
     return v;
-}
-
-std::function<void(const std::string&)>& textReceiver() {
-    static std::function<void(const std::string&)> r;
-    return r;
 }
 
 std::optional<double> number(const std::string& s) {
@@ -143,14 +139,6 @@ void Script::schedule() const {
             d.clock().schedule(timer, std::max(l.time, d.now()));
         }
     }
-}
-
-void TextInput::setReceiver(std::function<void(const std::string&)> receiver) {
-    textReceiver() = std::move(receiver);
-}
-
-void TextInput::post(const std::string& text) {
-    if (textReceiver()) textReceiver()(text);
 }
 
 }  // namespace engine

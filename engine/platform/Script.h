@@ -51,11 +51,4 @@ private:
     std::vector<ScriptLine> lines_;
 };
 
-// Where typed text goes (a focused text box registers itself); nothing is focused by default.
-class TextInput {
-public:
-    static void setReceiver(std::function<void(const std::string&)> receiver);
-    static void post(const std::string& text);
-};
-
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/audio/SdlAudioPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/input/TextInput.h"
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
@@ -32,6 +33,7 @@ bool noDisplay(const char* error) {
 SdlPlatform::SdlPlatform() = default;
 
 SdlPlatform::~SdlPlatform() {
+    if (window_) TextInput::setPlatform({});
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -81,6 +83,11 @@ bool SdlPlatform::open(const WindowOptions& options) {
     if (!sdlRenderer_) return noDisplay(SDL_GetError());
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     updateVisibleSize();
+    // SDL collects text from the start on the desktop; only a focused text box wants it (and
+    // on phones collecting text is what brings the on-screen keyboard up).
+    SDL_StopTextInput();
+    TextInput::setPlatform(
+        {[this](const Rect& design) { startTextInput(design); }, [] { SDL_StopTextInput(); }});
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
     return true;
@@ -96,6 +103,19 @@ Vec2 SdlPlatform::windowToDesign(double x, double y) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return screenToDesign(x, y, w, h);
+}
+
+void SdlPlatform::startTextInput(const Rect& design) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const double scale = fixedWidthScale(w);
+    const double visibleHeight = fixedWidthVisibleSize(w, h).height;
+    // The IME's candidate window opens next to this rectangle (window points, y down).
+    SDL_Rect r{static_cast<int>(design.x * scale),
+               static_cast<int>((visibleHeight - design.maxY()) * scale),
+               static_cast<int>(design.width * scale), static_cast<int>(design.height * scale)};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
 }
 
 void SdlPlatform::toggleFullscreen() {
@@ -269,11 +289,50 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {
             postTouch(id, p, phase, offset);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            int mx = 0, my = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            mx = e.wheel.mouseX;
+            my = e.wheel.mouseY;
+#else
+            SDL_GetMouseState(&mx, &my);
+#endif
+            double notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            Micros at = d.now() + (d.isPaused() ? 0 : offset);
+            d.postScroll(at, windowToDesign(mx, my), notches);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            Micros at = d.now() + (d.isPaused() ? 0 : offset);
+            std::string text = e.text.text;
+            d.postInput(at, [text] { TextInput::insert(text); });
+            break;
+        }
+        case SDL_TEXTEDITING: {
+            Micros at = d.now() + (d.isPaused() ? 0 : offset);
+            std::string text = e.edit.text;
+            d.postInput(at, [text] { TextInput::compose(text); });
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (e.key.repeat) break;
             bool down = e.type == SDL_KEYDOWN;
             SDL_Keycode key = e.key.keysym.sym;
+            // While a text box has the focus, Backspace and Enter edit; Backspace repeats.
+            if (down && SDL_IsTextInputActive()) {
+                Micros at = d.now() + (d.isPaused() ? 0 : offset);
+                if (key == SDLK_BACKSPACE) {
+                    d.postInput(at, [] { TextInput::backspace(); });
+                    break;
+                }
+                if (!e.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
+                    d.postInput(at, [] { TextInput::enter(); });
+                    break;
+                }
+            }
+            if (e.key.repeat) break;
             if (key == SDLK_F11) {
                 if (down) toggleFullscreen();
                 break;

@@ -55,6 +55,8 @@ public:
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
     SdlRenderer* renderer() const { return renderer_.get(); }
     void toggleFullscreen();
+    // Starts collecting typed text for a box at `design` (world design px).
+    void startTextInput(const Rect& design);
 
 private:
     bool initVideo();

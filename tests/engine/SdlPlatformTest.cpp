@@ -11,6 +11,8 @@
 #include "engine/core/Layer.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/TextInputBox.h"
 
 #include <unistd.h>
 
@@ -218,6 +220,58 @@ TEST_F(SdlPlatformTest, EscapeAndBackAreTheBackKeyAndSpaceIsSpace) {
         {Key::Back, KeyPhase::Pressed},  {Key::Back, KeyPhase::Released},
         {Key::Space, KeyPhase::Pressed}, {Key::Space, KeyPhase::Released}};
     EXPECT_EQ(keys, want);
+}
+
+TEST_F(SdlPlatformTest, TypedTextAndTheWheelReachTheWidgets) {
+    open(2272, 1280);  // two screen points per design px
+    auto box = std::make_shared<TextInputBox>(Size{200, 60}, "");
+    box->setPosition(300, 300);
+    std::vector<std::string> ended;
+    box->setEditHandler([&](TextInputBox::EditEvent e, TextInputBox& b) {
+        if (e == TextInputBox::EditEvent::Ended) ended.push_back(b.getText());
+    });
+    auto list = std::make_shared<ListView>(Size{200, 200});
+    list->setPosition(700, 100);
+    for (int i = 0; i < 10; ++i) {
+        auto row = Node::create();
+        row->setContentSize({200, 50});
+        list->pushBackItem(row);
+    }
+    scene->addChild(box, 1);
+    scene->addChild(list, 1);
+    EXPECT_FALSE(SDL_IsTextInputActive());  // nothing collects text before a box has the focus
+
+    box->beginEditing();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    auto text = [](Uint32 type, const char* s) {
+        SDL_Event e{};
+        e.type = type;
+        std::snprintf(type == SDL_TEXTINPUT ? e.text.text : e.edit.text, 32, "%s", s);
+        return e;
+    };
+    platform.handleEvent(text(SDL_TEXTEDITING, "xiao"), 0);
+    platform.handleEvent(text(SDL_TEXTINPUT, "小"), 0);
+    platform.handleEvent(text(SDL_TEXTINPUT, "b"), 0);
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_BACKSPACE), 0);
+    platform.handleEvent(key(SDL_KEYDOWN, SDLK_RETURN), 0);
+    settle();
+    EXPECT_EQ(ended, std::vector<std::string>{"小"});
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_TRUE(keys.empty());  // Backspace and Enter went to the box, not to key listeners
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    wheel.wheel.preciseY = -1;
+    wheel.wheel.mouseX = 1600;  // design (800, 200): over the list
+    wheel.wheel.mouseY = 880;
+    platform.handleEvent(wheel, 0);
+    settle();
+    EXPECT_EQ(list->scrollOffset(), ListView::kWheelStep);
+    wheel.wheel.mouseX = 100;  // beside it
+    platform.handleEvent(wheel, 0);
+    settle();
+    EXPECT_EQ(list->scrollOffset(), ListView::kWheelStep);
 }
 
 TEST_F(SdlPlatformTest, F11TogglesFullScreen) {
