@@ -1,9 +1,5 @@
 #include "engine/ui/ScrollView.h"
 
-#include "engine/render/Renderer.h"
-
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace engine {
@@ -49,19 +45,6 @@ bool ScrollView::handleTouch(TouchPhase phase, const Touch& touch) {
         container_->setPositionY(p.y + d.y);
     }
     return true;
-}
-
-void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld) const {
-    if (!isVisible()) return;
-    // The content beyond the view's rectangle is not drawn: clip to the view's world box.
-    AffineTransform toWorld = parentToWorld * nodeToParentTransform();
-    Size s = getContentSize();
-    Vec2 a = toWorld.apply({0, 0});
-    Vec2 b = toWorld.apply({s.width, s.height});
-    renderer.pushClip(
-        {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
-    Node::visit(renderer, parentToWorld);
-    renderer.popClip();
 }
 
 }  // namespace engine

@@ -4,13 +4,13 @@
 // touches to the content (setTouchEnabled(false)), as a carousel that snaps does.
 #pragma once
 
-#include "engine/core/Node.h"
+#include "engine/ui/ClipNode.h"
 
 #include <memory>
 
 namespace engine {
 
-class ScrollView : public Node {
+class ScrollView : public ClipNode {
 public:
     enum class Direction { Horizontal, Vertical };
 
@@ -30,7 +30,6 @@ public:
     bool isInView(Vec2 worldPoint) const;
 
     std::string className() const override { return "ScrollView"; }
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld) const override;
 
 private:
     bool handleTouch(TouchPhase phase, const Touch& touch);
