@@ -1,0 +1,36 @@
+// One line per request: time (UTC), peer, method, target, action, status, answer bytes and
+// the time taken. Lines are buffered and written out at least every quarter second and at
+// the end, so logging costs no system call per request. Outside text is escaped, so a request
+// cannot forge log lines.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace rankserver {
+
+class AccessLog {
+public:
+    // `path`: a file to append to, "-" for standard error, "" for no log.
+    explicit AccessLog(const std::string& path);
+    ~AccessLog();
+    AccessLog(const AccessLog&) = delete;
+    AccessLog& operator=(const AccessLog&) = delete;
+
+    void write(std::string_view peer, std::string_view method, std::string_view target,
+               std::string_view action, int status, std::size_t bytes,
+               std::chrono::microseconds took);
+    void flush();
+
+private:
+    std::mutex mutex_;
+    std::FILE* file_ = nullptr;
+    bool owned_ = false;
+    std::string buffer_;
+};
+
+}  // namespace rankserver

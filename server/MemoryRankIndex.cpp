@@ -1,0 +1,147 @@
+#include "server/MemoryRankIndex.h"
+
+#include "server/RecentScores.h"
+
+#include <limits>
+#include <mutex>
+
+namespace rankserver {
+
+MemoryRankIndex::MemoryRankIndex() : nextExpiry_(std::numeric_limits<TimeMs>::max()) {}
+
+MemoryRankIndex::~MemoryRankIndex() = default;
+
+void MemoryRankIndex::rebuild(Store& store, TimeMs now) {
+    std::unique_lock lock(mutex_);
+    tags_.clear();
+    expiries_ = {};
+    playerTotal_ = 0;
+    store.forEachPlayer(now, [this](const PlayerRecord& p) { updateLocked(p); });
+    expireLocked(now);
+}
+
+void MemoryRankIndex::update(const PlayerRecord& player) {
+    std::unique_lock lock(mutex_);
+    updateLocked(player);
+}
+
+void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
+    std::unique_ptr<Tag>& slot = tags_[record.appTag];
+    if (!slot) slot = std::make_unique<Tag>();
+    Tag& tag = *slot;
+    auto [it, inserted] = tag.players.try_emplace(record.imei);
+    if (inserted) ++playerTotal_;
+    Player& p = it->second;
+    if (p.best) tag.overall.erase(Key{p.best->value, p.best->at, p.best->seq, &p});
+    p.best = record.best;
+    if (p.best) tag.overall.insert(Key{p.best->value, p.best->at, p.best->seq, &p});
+    if (!p.recent.empty()) {
+        const ScoreRecord& head = p.recent.front();
+        tag.sevenDay.erase(Key{head.value, head.at, head.seq, &p});
+    }
+    p.recent = record.recent;
+    p.name = record.name;
+    p.words = record.words;
+    enterSevenDay(tag, p);
+    if (expiries_.size() > 2 * playerTotal_ + 1024) compactExpiries();
+    publishNextExpiry();
+}
+
+// Puts the player's first recent score on the seven-day board and notes when it leaves.
+void MemoryRankIndex::enterSevenDay(Tag& tag, Player& p) {
+    if (p.recent.empty()) return;
+    const ScoreRecord& head = p.recent.front();
+    tag.sevenDay.insert(Key{head.value, head.at, head.seq, &p});
+    expiries_.push(Expiry{head.at + SEVEN_DAYS_MS, &tag, &p, head.seq});
+}
+
+// Writes leave outdated heap entries behind (a head that was replaced); drop them once they
+// outnumber the live ones, so the heap stays in proportion to the players.
+void MemoryRankIndex::compactExpiries() {
+    std::vector<Expiry> live;
+    live.reserve(playerTotal_);
+    for (auto& [name, tag] : tags_) {
+        for (auto& [imei, p] : tag->players) {
+            if (!p.recent.empty()) {
+                const ScoreRecord& head = p.recent.front();
+                live.push_back(Expiry{head.at + SEVEN_DAYS_MS, tag.get(), &p, head.seq});
+            }
+        }
+    }
+    expiries_ = decltype(expiries_)(std::greater<>(), std::move(live));
+}
+
+void MemoryRankIndex::publishNextExpiry() {
+    nextExpiry_.store(expiries_.empty() ? std::numeric_limits<TimeMs>::max() : expiries_.top().at);
+}
+
+void MemoryRankIndex::catchUp(TimeMs now) {
+    if (now < nextExpiry_.load()) return;
+    std::unique_lock lock(mutex_);
+    expireLocked(now);
+}
+
+void MemoryRankIndex::expireLocked(TimeMs now) {
+    while (!expiries_.empty() && expiries_.top().at <= now) {
+        Expiry e = expiries_.top();
+        expiries_.pop();
+        Player& p = *e.player;
+        if (p.recent.empty() || p.recent.front().seq != e.seq) continue;
+        const ScoreRecord& head = p.recent.front();
+        e.tag->sevenDay.erase(Key{head.value, head.at, head.seq, &p});
+        std::size_t drop = 1;
+        while (drop < p.recent.size() && !RecentScores::inWindow(p.recent[drop], now)) ++drop;
+        p.recent.erase(p.recent.begin(), p.recent.begin() + static_cast<std::ptrdiff_t>(drop));
+        enterSevenDay(*e.tag, p);
+    }
+    publishNextExpiry();
+}
+
+Standing MemoryRankIndex::standing(Board board, const std::string& appTag, const std::string& imei,
+                                   TimeMs now) {
+    catchUp(now);
+    std::shared_lock lock(mutex_);
+    Standing s;
+    auto tagIt = tags_.find(appTag);
+    if (tagIt == tags_.end()) return s;
+    Tag& tag = *tagIt->second;
+    auto it = tag.players.find(imei);
+    if (it == tag.players.end()) return s;
+    Player& p = it->second;
+    s.name = p.name;
+    s.words = p.words;
+    const ScoreRecord* score = nullptr;
+    if (board == Board::overall) {
+        if (p.best) score = &*p.best;
+    } else if (!p.recent.empty()) {
+        score = &p.recent.front();
+    }
+    if (score) {
+        const Tree& tree = board == Board::overall ? tag.overall : tag.sevenDay;
+        s.rank = tree.order_of_key(Key{score->value, score->at, score->seq, &p});
+    }
+    return s;
+}
+
+std::vector<RankedEntry> MemoryRankIndex::top(Board board, const std::string& appTag,
+                                              std::size_t count, TimeMs now) {
+    catchUp(now);
+    std::shared_lock lock(mutex_);
+    std::vector<RankedEntry> entries;
+    auto tagIt = tags_.find(appTag);
+    if (tagIt == tags_.end()) return entries;
+    const Tree& tree = board == Board::overall ? tagIt->second->overall : tagIt->second->sevenDay;
+    entries.reserve(std::min(count, tree.size()));
+    for (auto it = tree.begin(); it != tree.end() && entries.size() < count; ++it) {
+        entries.push_back(RankedEntry{it->player->name, it->player->words, it->value});
+    }
+    return entries;
+}
+
+std::size_t MemoryRankIndex::playerCount(const std::string& appTag) {
+    std::shared_lock lock(mutex_);
+    auto it = tags_.find(appTag);
+    return it == tags_.end() ? 0 : it->second->players.size();
+}
+
+}  // namespace rankserver

@@ -1,0 +1,55 @@
+// The ranks of the two boards of every application tag: the overall board (best score of all
+// time) and the seven-day board (best score posted in the last seven days, a rolling window).
+// Higher scores rank first; of equal scores the earlier one ranks first; a player without a
+// score on a board has no place on it. The index mirrors the store: rebuilt from it at start
+// and told of every write's result. Implementations: MemoryRankIndex (Redis to come).
+#pragma once
+
+#include "server/Clock.h"
+#include "server/Store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rankserver {
+
+enum class Board { overall, sevenDay };
+
+// What a list shows of one player.
+struct RankedEntry {
+    std::optional<std::string> name;
+    std::optional<std::string> words;
+    std::int64_t value = 0;
+};
+
+// One player as seen from a board: the place (0 is first; none without a score on the
+// board) and what the player has set.
+struct Standing {
+    std::optional<std::uint64_t> rank;
+    std::optional<std::string> name;
+    std::optional<std::string> words;
+};
+
+class RankIndex {
+public:
+    virtual ~RankIndex() = default;
+
+    // Forgets everything and loads every player of the store as of `now`.
+    virtual void rebuild(Store& store, TimeMs now) = 0;
+    // Takes over a player's state after a write (as the store returned it).
+    virtual void update(const PlayerRecord& player) = 0;
+
+    // The player's place on the board at `now`; O(log n).
+    virtual Standing standing(Board board, const std::string& appTag, const std::string& imei,
+                              TimeMs now) = 0;
+    // The first `count` entries of the board at `now`, in rank order; O(count + log n).
+    virtual std::vector<RankedEntry> top(Board board, const std::string& appTag, std::size_t count,
+                                         TimeMs now) = 0;
+    // Players known for the tag (with or without a score).
+    virtual std::size_t playerCount(const std::string& appTag) = 0;
+};
+
+}  // namespace rankserver

@@ -1,0 +1,66 @@
+// The rank service's protocol: the seven actions, chosen by the form field "action", each
+// checked in full before anything is stored, answered with a JSON object. A refused request
+// gets a 4xx answer and changes nothing. Independent of HTTP, of the store and of the index
+// behind their interfaces.
+#pragma once
+
+#include "server/Clock.h"
+#include "server/RankIndex.h"
+#include "server/Store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace rankserver {
+
+struct ServiceLimits {
+    // The longest list answered, whatever "userNumbers" asks for.
+    std::size_t maxListLength = 100;
+    // The longest name, in characters.
+    std::size_t maxNameChars = 8;
+    // The longest words, in characters.
+    std::size_t maxWordsChars = 64;
+    // The longest application tag and identifier, in bytes.
+    std::size_t maxKeyBytes = 64;
+    // The highest score taken.
+    std::int64_t maxScore = 2147483647;
+};
+
+struct ServiceReply {
+    int status = 200;
+    // A JSON object.
+    std::string body;
+    // The action asked for, when one was readable (for the access log).
+    std::string action;
+};
+
+class RankService {
+public:
+    RankService(Store& store, RankIndex& index, const Clock& clock, ServiceLimits limits = {});
+
+    // Fills the index from the store.
+    void load();
+    // Answers one request body of form fields.
+    ServiceReply handle(std::string_view formBody);
+
+    // A refusal: the status with {"error": message}.
+    static ServiceReply refusal(int status, std::string_view message);
+
+    const ServiceLimits& limits() const { return limits_; }
+
+private:
+    ServiceReply listAnswer(Board board, const std::string& appTag, const std::string& imei,
+                            std::size_t count);
+
+    Store& store_;
+    RankIndex& index_;
+    const Clock& clock_;
+    ServiceLimits limits_;
+    // Keeps the index in the order of the store's commits.
+    std::mutex writeMutex_;
+};
+
+}  // namespace rankserver

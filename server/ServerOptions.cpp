@@ -1,0 +1,105 @@
+#include "server/ServerOptions.h"
+
+#include "config/RankProtocol.h"
+
+#include <charconv>
+#include <thread>
+
+namespace rankserver {
+
+namespace {
+
+bool toNumber(const std::string& text, long long min, long long max, long long& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= min && out <= max;
+}
+
+bool toSeconds(const std::string& text, double& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out > 0 && out <= 3600;
+}
+
+}  // namespace
+
+std::string ServerOptions::usage() {
+    return "usage: rank-server [options]\n"
+           "Serves the rank service: POST form fields to " +
+           std::string(config::RANK_SERVICE_PATH) +
+           ", JSON answers, players kept in SQLite.\n"
+           "  --port N           port to listen on (default " +
+           std::to_string(config::RANK_SERVICE_PORT) +
+           "; 0 picks a free one)\n"
+           "  --host ADDR        address to listen on (default 0.0.0.0, all interfaces)\n"
+           "  --data DIR         folder of the store's file rank.sqlite3 (default var/rank,\n"
+           "                     created when missing)\n"
+           "  --workers N        worker threads (default: the processor count, at most 8)\n"
+           "  --max-list N       the longest list answered (default 100)\n"
+           "  --read-timeout S   seconds a request may take to arrive (default 10)\n"
+           "  --access-log PATH  file for one line per request; '-' standard error (default),\n"
+           "                     'none' no log\n"
+           "  --help             this text\n"
+           "At start one line 'rank-server listening on ADDR:PORT' goes to standard output.\n"
+           "SIGTERM or SIGINT stops it gracefully.\n";
+}
+
+std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args,
+                                                  std::string& error) {
+    ServerOptions o;
+    o.http.port = config::RANK_SERVICE_PORT;
+    unsigned cores = std::thread::hardware_concurrency();
+    o.http.workers = static_cast<int>(cores == 0 ? 2 : std::min(cores, 8u));
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error =
+                a.rfind("--", 0) == 0 ? "option " + a + " needs a value" : "unknown argument " + a;
+            return std::nullopt;
+        }
+        const std::string& v = args[++i];
+        long long n = 0;
+        if (a == "--port") {
+            if (!toNumber(v, 0, 65535, n)) {
+                error = "--port needs a number from 0 to 65535";
+                return std::nullopt;
+            }
+            o.http.port = static_cast<int>(n);
+        } else if (a == "--host") {
+            o.http.host = v;
+        } else if (a == "--data") {
+            if (v.empty()) {
+                error = "--data needs a folder";
+                return std::nullopt;
+            }
+            o.dataDir = v;
+        } else if (a == "--workers") {
+            if (!toNumber(v, 1, 256, n)) {
+                error = "--workers needs a number from 1 to 256";
+                return std::nullopt;
+            }
+            o.http.workers = static_cast<int>(n);
+        } else if (a == "--max-list") {
+            if (!toNumber(v, 1, 100000, n)) {
+                error = "--max-list needs a number from 1 to 100000";
+                return std::nullopt;
+            }
+            o.limits.maxListLength = static_cast<std::size_t>(n);
+        } else if (a == "--read-timeout") {
+            if (!toSeconds(v, o.http.readTimeoutS)) {
+                error = "--read-timeout needs seconds above 0, at most 3600";
+                return std::nullopt;
+            }
+        } else if (a == "--access-log") {
+            o.accessLog = v;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace rankserver

@@ -1,0 +1,82 @@
+// The store in one SQLite file: WAL journal with synchronous FULL, so that a write that has
+// returned survives kill -9 and power loss; a schema version with migrations run at opening;
+// every statement prepared once with bound parameters.
+#pragma once
+
+#include "server/Store.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rankserver {
+
+class SqliteStore final : public Store {
+public:
+    // The schema version this server writes.
+    static constexpr int SCHEMA_VERSION = 1;
+
+    // One player for importPlayers: a name, words and a single score posted at `at`.
+    struct Imported {
+        std::string appTag, imei, name, words;
+        std::int64_t value = 0;
+        TimeMs at = 0;
+    };
+
+    // Opens (creating when missing) the file at `path` and brings its schema up to date.
+    // Throws StoreError when the file is not a store or comes from a newer server.
+    explicit SqliteStore(const std::string& path);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    int schemaVersion() override;
+    PlayerRecord setName(const std::string& appTag, const std::string& imei,
+                         const std::string& name) override;
+    PlayerRecord setWords(const std::string& appTag, const std::string& imei,
+                          const std::string& words) override;
+    PlayerRecord postScore(const std::string& appTag, const std::string& imei, std::int64_t value,
+                           TimeMs at) override;
+    PlayerRecord setAll(const std::string& appTag, const std::string& imei, const std::string& name,
+                        const std::string& words, std::int64_t value, TimeMs at) override;
+    std::optional<PlayerRecord> player(const std::string& appTag, const std::string& imei,
+                                       TimeMs now) override;
+    void forEachPlayer(TimeMs now, const std::function<void(const PlayerRecord&)>& visit) override;
+
+    // Adds many new players in one transaction (for filling a benchmark's store quickly).
+    void importPlayers(const std::vector<Imported>& players);
+
+    // The result of PRAGMA integrity_check ("ok" for a sound file).
+    std::string integrityCheck();
+
+private:
+    class Statement;
+    class Transaction;
+
+    void exec(const char* sql);
+    void migrate();
+    std::int64_t playerId(const std::string& appTag, const std::string& imei);
+    PlayerRecord load(std::int64_t id, TimeMs now, bool allRecent);
+    void storeScore(std::int64_t id, std::int64_t value, TimeMs at);
+    [[noreturn]] void fail(const char* what);
+    sqlite3_stmt* prepare(const char* sql);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    std::vector<sqlite3_stmt*> statements_;
+    sqlite3_stmt* insertPlayer_ = nullptr;
+    sqlite3_stmt* findPlayer_ = nullptr;
+    sqlite3_stmt* readPlayer_ = nullptr;
+    sqlite3_stmt* readScores_ = nullptr;
+    sqlite3_stmt* setName_ = nullptr;
+    sqlite3_stmt* setWords_ = nullptr;
+    sqlite3_stmt* dropScores_ = nullptr;
+    sqlite3_stmt* insertScore_ = nullptr;
+    sqlite3_stmt* setBest_ = nullptr;
+};
+
+}  // namespace rankserver

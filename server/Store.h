@@ -1,0 +1,79 @@
+// The rank server's persistent store: per application tag and player identifier, the name,
+// the words, the best score of all time and the recent scores that can still become the
+// seven-day best. Every write is one transaction that is durable when the call returns, so
+// an answer sent after it survives a crash. Implementations: SqliteStore (PostgreSQL to come).
+#pragma once
+
+#include "server/Clock.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rankserver {
+
+// One posted score. `seq` is unique and grows with every stored score, so that two scores
+// posted within the same millisecond still rank the earlier one first.
+struct ScoreRecord {
+    std::int64_t value = 0;
+    TimeMs at = 0;
+    std::int64_t seq = 0;
+    bool operator==(const ScoreRecord&) const = default;
+};
+
+// Everything kept about one player.
+struct PlayerRecord {
+    std::string appTag;
+    std::string imei;
+    // None until the player sets a name.
+    std::optional<std::string> name;
+    // None until the player sets words.
+    std::optional<std::string> words;
+    // The best score of all time (the earliest of equal ones); none before the first score.
+    std::optional<ScoreRecord> best;
+    // The scores of the last seven days that can still be the seven-day best, oldest first;
+    // their values never rise from one to the next, so the first one is the current best.
+    std::vector<ScoreRecord> recent;
+    bool operator==(const PlayerRecord&) const = default;
+};
+
+// A store that cannot do what was asked (the file is damaged, the disk is full, ...).
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // The schema version of the open store (after its migrations ran).
+    virtual int schemaVersion() = 0;
+
+    // The writes. Each creates the player when missing, commits durably and returns the
+    // player's state after the write. They throw StoreError and then change nothing.
+    virtual PlayerRecord setName(const std::string& appTag, const std::string& imei,
+                                 const std::string& name) = 0;
+    virtual PlayerRecord setWords(const std::string& appTag, const std::string& imei,
+                                  const std::string& words) = 0;
+    // Keeps `value` as a recent score (dropping recent scores it outranks and those posted
+    // seven days or more before `at`) and as the best when it beats the best.
+    virtual PlayerRecord postScore(const std::string& appTag, const std::string& imei,
+                                   std::int64_t value, TimeMs at) = 0;
+    // Name, words and score in one transaction.
+    virtual PlayerRecord setAll(const std::string& appTag, const std::string& imei,
+                                const std::string& name, const std::string& words,
+                                std::int64_t value, TimeMs at) = 0;
+
+    // The player's state, with only the recent scores still inside the window at `now`.
+    virtual std::optional<PlayerRecord> player(const std::string& appTag, const std::string& imei,
+                                               TimeMs now) = 0;
+    // Every player, as `player` gives them; for rebuilding a rank index.
+    virtual void forEachPlayer(TimeMs now,
+                               const std::function<void(const PlayerRecord&)>& visit) = 0;
+};
+
+}  // namespace rankserver

@@ -1,0 +1,48 @@
+// build/rank-server: the rank service on SQLite. `--help` lists the options.
+#include "server/AccessLog.h"
+#include "server/HttpServer.h"
+#include "server/MemoryRankIndex.h"
+#include "server/RankService.h"
+#include "server/ServerOptions.h"
+#include "server/SqliteStore.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace rankserver;
+    std::string error;
+    std::optional<ServerOptions> options =
+        ServerOptions::parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "rank-server: " << error << "\n" << ServerOptions::usage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << ServerOptions::usage();
+        return 0;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        std::filesystem::create_directories(options->dataDir);
+        std::string file = (std::filesystem::path(options->dataDir) / "rank.sqlite3").string();
+        SqliteStore store(file);
+        MemoryRankIndex index;
+        SystemClock clock;
+        RankService service(store, index, clock, options->limits);
+        service.load();
+        AccessLog log(options->accessLog == "none" ? "" : options->accessLog);
+        HttpServer server(options->http, service, log);
+        std::cout << "rank-server listening on " << options->http.host << ":" << server.port()
+                  << std::endl;
+        server.run(true);
+        std::cout << "rank-server stopped" << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "rank-server: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
