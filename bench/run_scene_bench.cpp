@@ -4,8 +4,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Screenshot.h"
+#include "game/GameModule.h"
 #include "game/Music.h"
-#include "game/Startup.h"
 #include "gameScene/GameScene.h"
 
 #include <SDL.h>

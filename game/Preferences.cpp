@@ -1,10 +1,9 @@
 #include "game/Preferences.h"
 
 #include "engine/core/Console.h"
+#include "engine/net/Digest.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/ProtectSettings.h"
-
-#include <openssl/evp.h>
 
 #include <charconv>
 #include <cmath>
@@ -50,23 +49,6 @@ namespace {
 
 std::string signKey(const std::string& name) {
     return name + "sign";
-}
-
-std::string md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-        // Without a digest no signature can match, so signed values read as nothing.
-        engine::Console::write("getBraskDataSign: MD5 is not available");
-        return "";
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 0xF];
-    }
-    return hex;
 }
 
 // The whole text as a finite number, or nothing.
@@ -123,7 +105,10 @@ std::optional<BraskValue> getBraskData(const std::string& name, int kind) {
 }
 
 std::string getBraskDataSign(const std::string& name, const std::string& value) {
-    return md5Hex(name + value + braskSalt);
+    std::string digest = engine::md5Hex(name + value + braskSalt);
+    // Without a digest no signature can match, so signed values read as nothing.
+    if (digest.empty()) engine::Console::write("getBraskDataSign: MD5 is not available");
+    return digest;
 }
 
 // ---- Protected values ---------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include "engine/core/Random.h"
 #include "game/Ball.h"
 #include "game/Belt.h"
-#include "game/HazardMode.h"
 #include "game/Hero.h"
 #include "game/Item.h"
 #include "game/Line.h"
@@ -26,7 +25,16 @@ constexpr int64_t maxBallOffset = 170;  // px either side of the pivot where a n
 constexpr double postY = 570;           // px, a post's centre, whatever its pivot's height
 constexpr int hazardLevel = 0;          // items, ropes, posts and spears, behind the ground
 constexpr int ballLevel = 2;            // the balls, with the ground, belts and spikes
+
+GameLayer::PairListener& pairListener() {
+    static GameLayer::PairListener listener;
+    return listener;
+}
 }  // namespace
+
+void GameLayer::setPairListener(PairListener listener) {
+    pairListener() = std::move(listener);
+}
 
 GameLayer::GameLayer(GameScene* scene) : gameScene(scene) {
     game::RunState& run = game::runState();
@@ -123,7 +131,7 @@ void GameLayer::update() {
     if (run.itemMoveX >= spawnDistance) {
         run.itemMoveX = 0;
         createBelt(run.nowX + spawnAhead, beltY);
-        game::hazardsAfterSpawn(*this);
+        if (pairListener()) pairListener()(*this);
     }
 
     auto posts = run.postThings;

@@ -7,6 +7,7 @@
 #include "engine/core/Sprite.h"
 #include "game/RunWorld.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,11 @@ public:
     void showScore(int score) override;
     void gameOver() override;
     void runnerStepped() override;
+
+    // Called on every world layer right after its update spawned a belt-and-spike pair (the
+    // program's hazard demo adds its hazards there); one for the process, none by default.
+    using PairListener = std::function<void(GameLayer&)>;
+    static void setPairListener(PairListener listener);
 
     static constexpr double spawnDistance = 380;  // px of travel between two pairs
     static constexpr double spawnAhead = 1400;    // px from nowX to a new belt's centre

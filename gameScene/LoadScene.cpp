@@ -3,8 +3,8 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
+#include "game/GameModule.h"
 #include "game/Music.h"
-#include "game/Startup.h"
 #include "gameScene/MainScene.h"
 
 namespace gameScene {

@@ -1,11 +1,11 @@
 // The reserve hazards in a real run: the world layer's creation operations, the posts' clean-up,
 // skull shots in the runner's collision step, the tick trace, the shot timer across runs, the
 // script verb `spawn` and the demo mode.
+#include "app/HazardMode.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Script.h"
 #include "game/Ball.h"
 #include "game/Bullet.h"
-#include "game/HazardMode.h"
 #include "game/Item.h"
 #include "game/Line.h"
 #include "game/Monster.h"
@@ -24,10 +24,10 @@ protected:
         RunSceneTest::SetUp();
         hazardtest::loadHazardAssets();
         game::Monster::shootTime = 0;
-        game::enableHazards(false);
+        app::enableHazards(false);
     }
     void TearDown() override {
-        game::enableHazards(false);
+        app::enableHazards(false);
         gameScene::GameScene::setTickListener({});
         RunSceneTest::TearDown();
     }
@@ -244,7 +244,7 @@ TEST_F(HazardWorldTest, PursuerCatchesARunnerHeldAtASlowBelt) {
 }
 
 TEST_F(HazardWorldTest, SpawnVerbChecksItsArguments) {
-    game::registerHazardScriptVerbs();
+    app::registerHazardScriptVerbs();
     struct Case {
         const char* line;
         bool ok;
@@ -267,7 +267,7 @@ TEST_F(HazardWorldTest, SpawnVerbChecksItsArguments) {
 }
 
 TEST_F(HazardWorldTest, SpawnVerbPutsHazardsIntoTheRunningRun) {
-    game::registerHazardScriptVerbs();
+    app::registerHazardScriptVerbs();
     std::string error;
     double t = engine::toSeconds(engine::Director::get().now()) + 0.5;
     std::string text;
@@ -300,7 +300,7 @@ TEST_F(HazardWorldTest, SpawnVerbPutsHazardsIntoTheRunningRun) {
 }
 
 TEST_F(HazardWorldTest, SpawnVerbOutsideARunSpawnsNothing) {
-    game::registerHazardScriptVerbs();
+    app::registerHazardScriptVerbs();
     engine::Director::get().replaceScene(std::make_shared<engine::Scene>());
     ticks(1);
     testsupport::ConsoleCapture console;
@@ -325,7 +325,7 @@ TEST_F(HazardWorldTest, NoHazardsUnlessTheDemoModeIsOn) {
 }
 
 TEST_F(HazardWorldTest, DemoModeAddsHazardsAheadAndOnePursuerPerRun) {
-    game::enableHazards(true);
+    app::enableHazards(true);
     auto pursuers = [this] {
         int n = 0;
         for (const auto& c : world().getChildren())

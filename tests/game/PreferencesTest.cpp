@@ -1,12 +1,12 @@
 // The game's preference keys, the signed values and the protected values.
 #include "TestSupport.h"
 
+#include "engine/net/Digest.h"
 #include "engine/storage/FilePreferenceStore.h"
 #include "engine/storage/MemoryPreferenceStore.h"
 #include "game/Preferences.h"
 #include "game/ProtectSettings.h"
 
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -68,22 +68,13 @@ TEST_F(PreferencesTest, KeysWriteUnderTheirNamesWithTheirTypes) {
 
 // ---- Signed values ------------------------------------------------------------------------
 
-std::string md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
-
 TEST_F(PreferencesTest, TheSignatureIsTheDigestOfKeyValueAndSalt) {
     const std::string sign = getBraskDataSign("coins", "12");
-    EXPECT_EQ(sign, md5Hex(std::string("coins") + "12" + braskSalt));
+    // The digest itself is checked against known values in the engine's tests.
+    EXPECT_EQ(sign, engine::md5Hex(std::string("coins") + "12" + braskSalt));
+    if (std::string_view(braskSalt) == "q7Lp#brask") {
+        EXPECT_EQ(sign, "53f805366c830eecd6c3035f21c9d1eb");
+    }
     EXPECT_EQ(sign.size(), 32u);
     EXPECT_EQ(sign.find_first_not_of("0123456789abcdef"), std::string::npos) << sign;
     // Joined with nothing between: where the key ends and the value begins is not signed.

@@ -2,13 +2,14 @@
 // embedded one, which asks the host where the game is installed.
 #include "TestSupport.h"
 
+#include "app/EmbeddedStart.h"
+#include "app/Startup.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Director.h"
-#include "game/EmbeddedStart.h"
 #include "game/ErrorReport.h"
+#include "game/GameModule.h"
 #include "game/HostBridge.h"
-#include "game/Startup.h"
 #include "gameScene/LoadScene.h"
 #include "host/Bridges.h"
 #include "host/ScriptedAndroidBridge.h"
@@ -29,14 +30,14 @@ protected:
         EngineTest::SetUp();
         engine::Assets::clearSearchPaths();
         host::Bridges::removeAll();
-        game::resetStartupForTests();
+        app::resetStartupForTests();
         game::resetCutNumForTests();
         gameScene::LoadScene::resetModuleForTests();
     }
     void TearDown() override {
         host::Bridges::removeAll();
         game::installErrorReport(game::ErrorReportForm::ConsoleOnly);
-        game::resetStartupForTests();
+        app::resetStartupForTests();
         engine::Assets::clearSearchPaths();
         EngineTest::TearDown();
     }
@@ -67,7 +68,7 @@ protected:
 
 TEST_F(StartupTest, StandaloneStartEndsOnTheLoadingScreenWithTheFullReport) {
     testsupport::TraceCapture trace;
-    ASSERT_TRUE(game::standaloneStart());
+    ASSERT_TRUE(app::standaloneStart());
     EXPECT_EQ(runningScene(), "LoadScene");
     EXPECT_EQ(game::errorReportInForce(), game::ErrorReportForm::Full);
     EXPECT_EQ(engine::Assets::searchPaths(), (std::vector<std::string>{"", "res/"}));
@@ -81,16 +82,16 @@ TEST_F(StartupTest, StandaloneStartEndsOnTheLoadingScreenWithTheFullReport) {
 
 TEST_F(StartupTest, AnUnknownFirstSceneDoesNotStart) {
     testsupport::ConsoleCapture console;
-    game::GameOptions options;
+    app::GameOptions options;
     options.firstScene = "nowhere";
-    EXPECT_FALSE(game::standaloneStart(options));
+    EXPECT_FALSE(app::standaloneStart(options));
     EXPECT_EQ(runningScene(), "none");
     EXPECT_TRUE(console.contains("unknown first scene: nowhere"));
 }
 
 TEST_F(StartupTest, EmbeddedStartWithoutTheBridgeLogsToTheConsoleAndAddsRootFolders) {
     testsupport::ConsoleCapture console;
-    ASSERT_TRUE(game::embeddedStart());
+    ASSERT_TRUE(app::embeddedStart());
     EXPECT_TRUE(inOrder(console.lines, {"startpath", "src/;res/", "", "", "respath/res/",
                                         "src/;res/;;/src", "", "nowPath"}))
         << ::testing::PrintToString(console.lines);
@@ -110,7 +111,7 @@ TEST_F(StartupTest, EmbeddedStartPutsTheInstallFolderBeforeTheGamesOwnAssets) {
     bridge->answer("getGameServer", "rank.example.org");
     host::Bridges::installAndroid(bridge);
     testsupport::ConsoleCapture console;
-    ASSERT_TRUE(game::embeddedStart());
+    ASSERT_TRUE(app::embeddedStart());
 
     const std::string path = install.string();
     EXPECT_EQ(engine::Assets::searchPaths(),
@@ -129,7 +130,7 @@ TEST_F(StartupTest, EmbeddedStartStopsWhenTheHostFailsThePathQuery) {
     bridge->fail("getGamePath", "ClassNotFound");
     host::Bridges::installAndroid(bridge);
     testsupport::ConsoleCapture console;
-    EXPECT_FALSE(game::embeddedStart());
+    EXPECT_FALSE(app::embeddedStart());
 
     auto log = hostLog(*bridge);
     auto frame = std::find(log.begin(), log.end(), std::string(40, '-'));
@@ -153,7 +154,7 @@ TEST_F(StartupTest, AfterTheEmbeddedStartLaterFailuresGoToTheHostLogOnly) {
     auto bridge = std::make_shared<host::ScriptedAndroidBridge>();
     bridge->answer("getGamePath", "/data/game");
     host::Bridges::installAndroid(bridge);
-    ASSERT_TRUE(game::embeddedStart());
+    ASSERT_TRUE(app::embeddedStart());
     bridge->clearCalls();
     testsupport::ConsoleCapture console;
     engine::Director::get().guard([] { throw std::runtime_error("late failure"); });

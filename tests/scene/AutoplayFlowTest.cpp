@@ -2,10 +2,10 @@
 // result panel, another run or the title again; the same seed repeats it exactly.
 #include "ScreenFixture.h"
 
+#include "app/Autoplay.h"
+#include "app/AutoplayScreens.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
-#include "game/Autoplay.h"
-#include "game/AutoplayScreens.h"
 
 #include <map>
 
@@ -15,7 +15,7 @@ class AutoplayFlowTest : public screentest::ScreenTest {
 protected:
     void TearDown() override {
         gameScene::GameScene::setTickListener({});
-        game::screenAutoplaySettings() = game::ScreenAutoplaySettings{};
+        app::screenAutoplaySettings() = app::ScreenAutoplaySettings{};
         ScreenTest::TearDown();
     }
 
@@ -28,15 +28,15 @@ protected:
             engine::Trace::event("scene", f);
         });
         engine::Random::seed(seed);
-        auto& settings = game::screenAutoplaySettings();
+        auto& settings = app::screenAutoplaySettings();
         settings.minTarget = 1;
         settings.maxTarget = 2;
         settings.pausedRunsInFour = 4;
         settings.minPauseStep = 30;
         settings.maxPauseStep = 90;
         settings.titleChoicesInFour = 2;
-        EXPECT_TRUE(game::standaloneStart());
-        game::installAutoplay();
+        EXPECT_TRUE(app::standaloneStart());
+        app::installAutoplay();
         advanceTo(seconds);
         std::vector<std::string> out;
         for (const auto& e : trace.events) {

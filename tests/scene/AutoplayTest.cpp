@@ -1,7 +1,7 @@
 // The built-in player in a real run scene: its taps go the way a finger's do, and it gets
 // the runner past belts and spikes, the slow belt before a spike included.
+#include "app/Autoplay.h"
 #include "engine/core/Random.h"
-#include "game/Autoplay.h"
 #include "tests/scene/RunSceneFixture.h"
 
 namespace {
@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         RunSceneTest::SetUp();
         gameScene::GameScene::setTickListener([this](gameScene::GameScene& s) {
-            game::autoplayRun(s);
+            app::autoplayRun(s);
             if (!game::runState().gameRun && diedAtTick < 0) diedAtTick = s.tickCount();
         });
     }

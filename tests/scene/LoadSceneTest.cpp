@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(LoadSceneTest, ShowsOneCentredLabel) {
-    ASSERT_TRUE(game::standaloneStart());
+    ASSERT_TRUE(app::standaloneStart());
     auto* load = running<LoadScene>();
     ASSERT_NE(load, nullptr);
     ASSERT_EQ(load->getChildren().size(), 1u);
@@ -47,7 +47,7 @@ TEST_F(LoadSceneTest, ShowsOneCentredLabel) {
 }
 
 TEST_F(LoadSceneTest, TheTitleComesOneSecondLaterAfterTheSheetsAndTheTitleMusic) {
-    ASSERT_TRUE(game::standaloneStart());
+    ASSERT_TRUE(app::standaloneStart());
     advanceTo(0.999999);
     EXPECT_NE(running<LoadScene>(), nullptr);
     EXPECT_FALSE(engine::SpriteFrameCache::has("yidianqianpao0000"));
@@ -72,7 +72,7 @@ TEST_F(LoadSceneTest, TheTitleComesOneSecondLaterAfterTheSheetsAndTheTitleMusic)
 
 TEST_F(LoadSceneTest, AStartWithMusicOffLoadsButPlaysNoMusic) {
     engine::PreferenceStore::get().setBool("IsOnMusic", false);
-    ASSERT_TRUE(game::standaloneStart());
+    ASSERT_TRUE(app::standaloneStart());
     advanceTo(1.0);
     auto title = running<MainScene>();
     ASSERT_NE(title, nullptr);
@@ -85,7 +85,7 @@ TEST_F(LoadSceneTest, AStartWithMusicOffLoadsButPlaysNoMusic) {
 // so the first title (visit 1) makes no advert request.
 TEST_F(LoadSceneTest, TheFirstTitleSeesTheVisitCounterAtZero) {
     game::playTime = 41;
-    ASSERT_TRUE(game::standaloneStart());
+    ASSERT_TRUE(app::standaloneStart());
     EXPECT_EQ(game::playTime, 0);
     advanceTo(1.0);
     EXPECT_EQ(game::playTime, 1);

@@ -5,16 +5,17 @@
 
 #include "TestSupport.h"
 
+#include "app/Startup.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Director.h"
 #include "engine/storage/MemoryPreferenceStore.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/ErrorReport.h"
+#include "game/GameModule.h"
 #include "game/HostBridge.h"
 #include "game/Music.h"
 #include "game/RunState.h"
-#include "game/Startup.h"
 #include "gameScene/GameScene.h"
 #include "gameScene/LoadScene.h"
 #include "gameScene/MainScene.h"
@@ -36,7 +37,7 @@ protected:
         engine::PreferenceStore::install(std::make_unique<engine::MemoryPreferenceStore>());
         engine::AudioPlayer::install(std::make_unique<engine::RecordingAudioPlayer>());
         game::resetCutNumForTests();
-        game::resetStartupForTests();
+        app::resetStartupForTests();
         gameScene::LoadScene::resetModuleForTests();
         game::runState() = game::RunState{};
         gameScene::dir = "right";

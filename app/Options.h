@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace app {
+
 struct Options {
     bool headless = false;
     double until = 0;                             // --until SECONDS (headless: required)
@@ -25,3 +27,5 @@ struct Options {
     static std::optional<Options> parse(int argc, char** argv, std::string& error);
     static const char* usage();
 };
+
+}  // namespace app

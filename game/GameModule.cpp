@@ -1,18 +1,12 @@
-#include "game/Startup.h"
+#include "game/GameModule.h"
 
 #include "config/Config.h"
-#include "engine/core/Assets.h"
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "game/ErrorReport.h"
 #include "game/HostBridge.h"
-#include "game/Music.h"
-#include "gameScene/GameScene.h"
-#include "gameScene/LoadScene.h"
-#include "gameScene/MainScene.h"
 
-#include <map>
 #include <string_view>
 
 namespace game {
@@ -35,33 +29,19 @@ const std::array<SheetFiles, 10> kSheets = {{
 
 namespace {
 
-struct StartState {
-    GameOptions options;
+struct ModuleState {
     bool screenSetUp = false;
     bool gameModuleLoaded = false;
     std::vector<std::string> codeList;
     std::vector<std::string> nativeList;
-    std::map<std::string, std::function<std::shared_ptr<engine::Scene>()>> extraScenes;
 };
 
-StartState& state() {
-    static StartState s;
+ModuleState& state() {
+    static ModuleState s;
     return s;
 }
 
-// A start straight into the title or a run skips the loading screen, so it does the loading
-// screen's work first: sheets, sounds, and the music that screen would be playing.
-void loadWithoutLoadingScreen(std::string_view music) {
-    loadAllSheets();
-    Music::preload();
-    Music::playMusic(std::string(music));
-}
-
 }  // namespace
-
-const GameOptions& startOptions() {
-    return state().options;
-}
 
 void loadAllSheets() {
     for (const auto& sheet : kSheets)
@@ -109,59 +89,8 @@ void loadGameModule() {
     installErrorReport(ErrorReportForm::Full);
 }
 
-void startup() {
-    engine::Assets::addSearchPath("res/");
-    enterMainScene();
-}
-
-void enterMainScene() {
-    getisAds();
-    gameScene::LoadScene::loadModule();
-    auto& director = engine::Director::get();
-    const std::string& first = state().options.firstScene;
-    if (first == "title") {
-        loadWithoutLoadingScreen("main");
-        director.runWithScene(engine::Node::create<gameScene::MainScene>());
-    } else if (first == "run") {
-        loadWithoutLoadingScreen("game");
-        director.runWithScene(engine::Node::create<gameScene::GameScene>());
-    } else if (auto extra = state().extraScenes.find(first); extra != state().extraScenes.end()) {
-        loadWithoutLoadingScreen("main");
-        director.runWithScene(extra->second());
-    } else {
-        director.runWithScene(engine::Node::create<gameScene::LoadScene>());
-    }
-}
-
-bool standaloneStart(const GameOptions& options) {
-    if (!isKnownStartScene(options.firstScene)) {
-        engine::Console::write("unknown first scene: " + options.firstScene);
-        return false;
-    }
-    state().options = options;
-    installErrorReport(ErrorReportForm::ConsoleOnly);
-    codeSearchList().push_back("src/");
-    missingFilePopup = false;
-    // The game's code modules are linked into the program: there is no package to load.
-    loadGameModule();
-    startup();
-    return true;
-}
-
-void registerStartScene(const std::string& name,
-                        std::function<std::shared_ptr<engine::Scene>()> make) {
-    state().extraScenes[name] = std::move(make);
-}
-
-bool isKnownStartScene(const std::string& name) {
-    return name == "load" || name == "title" || name == "run" ||
-           state().extraScenes.count(name) > 0;
-}
-
-void resetStartupForTests() {
-    auto extra = std::move(state().extraScenes);
-    state() = StartState{};
-    state().extraScenes = std::move(extra);
+void resetGameModuleForTests() {
+    state() = ModuleState{};
     missingFilePopup = true;
 }
 

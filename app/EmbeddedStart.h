@@ -3,7 +3,7 @@
 // itself come before the game's own "res/", so a file the host installed wins.
 #pragma once
 
-namespace game {
+namespace app {
 
 // Runs the embedded start, steps in order. The steps that talk to the host run under a guard:
 // the first failure stops the rest and is written out through the embedded error report,
@@ -11,4 +11,4 @@ namespace game {
 // screen.
 bool embeddedStart();
 
-}  // namespace game
+}  // namespace app

@@ -1,7 +1,9 @@
-#include "Options.h"
+#include "app/Options.h"
 
 #include <cmath>
 #include <cstdlib>
+
+namespace app {
 
 namespace {
 
@@ -103,3 +105,5 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
     }
     return o;
 }
+
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "game/HazardMode.h"
+#include "app/HazardMode.h"
 
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace game {
+namespace app {
 
 namespace {
 
@@ -33,8 +33,8 @@ constexpr double afterSpine = 290;  // px from a new belt to the gap before the 
 constexpr double pastBelt = 190;    // px from a new belt to just short of its spike
 
 // A pursuer on level 3, shown at its logical position.
-std::shared_ptr<Monster> addPursuer(gameScene::GameLayer& layer) {
-    auto pursuer = std::make_shared<Monster>(&layer);
+std::shared_ptr<game::Monster> addPursuer(gameScene::GameLayer& layer) {
+    auto pursuer = std::make_shared<game::Monster>(&layer);
     pursuer->setPosition(pursuer->x, pursuer->y);
     layer.addChild(pursuer, 3);
     return pursuer;
@@ -89,6 +89,8 @@ void runSpawn(const std::vector<std::string>& args) {
 
 void enableHazards(bool on) {
     enabled = on;
+    gameScene::GameLayer::setPairListener(on ? gameScene::GameLayer::PairListener(hazardsAfterSpawn)
+                                             : nullptr);
 }
 bool hazardsEnabled() {
     return enabled;
@@ -102,7 +104,7 @@ void hazardsAfterSpawn(gameScene::GameLayer& layer) {
     }
     int k = ++spawnsInRun;
     // The new pair's belt stands 1400 px ahead of the view's left edge, out of sight.
-    double beltX = runState().nowX + gameScene::GameLayer::spawnAhead;
+    double beltX = game::runState().nowX + gameScene::GameLayer::spawnAhead;
     // Its first step pulls it up to 280 px behind the runner.
     if (k == pursuerAtSpawn) addPursuer(layer);
     if (k % 2 == 0) return;
@@ -123,4 +125,4 @@ void registerHazardScriptVerbs() {
     engine::Script::registerVerb("spawn", {checkSpawn, runSpawn});
 }
 
-}  // namespace game
+}  // namespace app

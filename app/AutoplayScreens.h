@@ -9,7 +9,7 @@ namespace gameScene {
 class GameScene;
 }
 
-namespace game {
+namespace app {
 
 struct ScreenAutoplaySettings {
     int pausedRunsInFour = 1;    // runs that get one pause, out of four
@@ -37,4 +37,4 @@ bool autoplayKeepsPlaying(gameScene::GameScene& scene);
 // is to be paused. `tapPending`: the run player has a jump on its way, which a pause would eat.
 void autoplayScreensAfterStep(gameScene::GameScene& scene, bool tapPending);
 
-}  // namespace game
+}  // namespace app

@@ -1,14 +1,14 @@
-#include "game/Autoplay.h"
+#include "app/Autoplay.h"
 
+#include "app/AutoplayScreens.h"
 #include "engine/core/Director.h"
-#include "game/AutoplayScreens.h"
 #include "game/Hero.h"
 #include "game/RunPlanner.h"
 #include "game/RunState.h"
 #include "gameScene/GameLayer.h"
 #include "gameScene/GameScene.h"
 
-namespace game {
+namespace app {
 
 namespace {
 
@@ -60,23 +60,24 @@ void autoplayRun(gameScene::GameScene& scene) {
     if (p.scene != &scene || scene.tickCount() == 1) {
         p = Player{&scene, -1, p.nextTouchId};
     }
-    const RunState& run = runState();
+    const game::RunState& run = game::runState();
     if (!run.gameRun) return;
-    const Hero& hero = *scene.gameLayer->hero;
+    const game::Hero& hero = *scene.gameLayer->hero;
     engine::Micros now = engine::Director::get().now();
-    RunView view = RunView::of(hero, run, engine::Director::get().getVisibleSize().width);
+    game::RunView view =
+        game::RunView::of(hero, run, engine::Director::get().getVisibleSize().width);
 
     if (view.runner.canJump) {
-        if (RunPlanner::decide(view, horizonTicks).tap) tapAt(now + halfTick);
+        if (game::RunPlanner::decide(view, horizonTicks).tap) tapAt(now + halfTick);
         return;
     }
     // In the air. The landing tick restarts the runner's updates and so is never reported:
     // a tap that belongs right after it is decided now, from that tick foreseen.
-    RunView::Runner next = view.runner;
-    if (RunPlanner::step(next, view) != RunPlanner::Step::landed) return;
-    RunView landed = view;
+    game::RunView::Runner next = view.runner;
+    if (game::RunPlanner::step(next, view) != game::RunPlanner::Step::landed) return;
+    game::RunView landed = view;
     landed.runner = next;
-    if (RunPlanner::decide(landed, horizonTicks).tap) tapAt(now + tickMicros + halfTick);
+    if (game::RunPlanner::decide(landed, horizonTicks).tap) tapAt(now + tickMicros + halfTick);
 }
 
-}  // namespace game
+}  // namespace app

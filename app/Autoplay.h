@@ -7,7 +7,7 @@ namespace gameScene {
 class GameScene;
 }
 
-namespace game {
+namespace app {
 
 // Starts the built-in player for the rest of the process.
 void installAutoplay();
@@ -15,4 +15,4 @@ void installAutoplay();
 // The player's step in a run: called after every traced runner step of a running run scene.
 void autoplayRun(gameScene::GameScene& scene);
 
-}  // namespace game
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "game/AutoplayScreens.h"
+#include "app/AutoplayScreens.h"
 
 #include "engine/action/Clock.h"
 #include "engine/core/Director.h"
@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace game {
+namespace app {
 
 namespace {
 
@@ -110,7 +110,7 @@ bool autoplayKeepsPlaying(gameScene::GameScene& scene) {
     auto& p = player();
     const auto& s = p.settings;
     int step = scene.tickCount();
-    int score = runState().scoreNumber;
+    int score = game::runState().scoreNumber;
     if (step == 1) {
         // A new run: decide once how far it goes and whether, and when, it is paused.
         p.planned = true;
@@ -134,10 +134,10 @@ void autoplayScreensAfterStep(gameScene::GameScene& scene, bool tapPending) {
     auto& p = player();
     if (!p.planned || p.pauseAtStep < 0 || scene.tickCount() < p.pauseAtStep) return;
     // On the ground with no jump on its way, a pause costs the run nothing.
-    if (tapPending || !scene.gameLayer->hero->canJump || !runState().gameRun) return;
+    if (tapPending || !scene.gameLayer->hero->canJump || !game::runState().gameRun) return;
     p.pauseAtStep = -1;
     // Pressed and released at once, just after this step: the run stops before the next one.
     pressAt(*scene.pauseBtn, engine::Director::get().now() + 1000, 0);
 }
 
-}  // namespace game
+}  // namespace app

@@ -7,9 +7,10 @@ namespace gameScene {
 class GameLayer;
 }
 
-namespace game {
+namespace app {
 
 // Switches the demo mode on or off; off unless asked for (the game as it is played has none).
+// On, it listens to every world layer's new pairs.
 void enableHazards(bool on);
 bool hazardsEnabled();
 
@@ -22,4 +23,4 @@ void hazardsAfterSpawn(gameScene::GameLayer& layer);
 // running; a monster goes on level 3 with its logical position set to (X, Y).
 void registerHazardScriptVerbs();
 
-}  // namespace game
+}  // namespace app

@@ -1,0 +1,109 @@
+#include "app/Program.h"
+
+#include "app/Autoplay.h"
+#include "app/HazardMode.h"
+#include "app/Options.h"
+#include "app/Startup.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/SdlAudioPlayer.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/FixedWidthScaling.h"
+#include "engine/platform/HeadlessRunner.h"
+#include "engine/platform/Screenshot.h"
+#include "engine/platform/Script.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/storage/FilePreferenceStore.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "plimzo: %s\n%s\n", why.c_str(), Options::usage());
+    return 2;
+}
+
+std::optional<engine::Script> loadScript(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return engine::Script::parse(text.str(), path, error);
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+    std::string error;
+    auto parsed = Options::parse(argc, argv, error);
+    if (!parsed) return fail(error);
+    const Options& o = *parsed;
+
+    engine::Random::seed(o.seed ? *o.seed
+                                : static_cast<uint64_t>(
+                                      std::chrono::system_clock::now().time_since_epoch().count()));
+    if (!o.trace.empty() && !engine::Trace::open(o.trace)) return 2;
+    engine::Director::get().setSceneListener([](const engine::Scene& s) {
+        engine::Trace::Fields f;
+        f["name"] = s.className();
+        engine::Trace::event("scene", f);
+    });
+    engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(
+        o.prefs.empty() ? engine::FilePreferenceStore::defaultPath() : o.prefs));
+
+    // The game's own script verbs are checked while the script is read.
+    registerHazardScriptVerbs();
+    std::optional<engine::Script> script;
+    if (!o.script.empty()) {
+        script = loadScript(o.script, error);
+        if (!script) {
+            std::fprintf(stderr, "plimzo: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    engine::SdlPlatform platform;
+    if (o.headless) {
+        engine::Director::get().setVisibleSize(engine::fixedWidthVisibleSize(o.width, o.height));
+    } else {
+        engine::WindowOptions window;
+        if (!platform.open(window)) return 1;
+        engine::AudioPlayer::install(std::make_unique<engine::SdlAudioPlayer>());
+    }
+
+    GameOptions gameOptions;
+    gameOptions.firstScene = o.start;
+    gameOptions.hazards = o.hazards;
+    enableHazards(o.hazards);
+    if (!standaloneStart(gameOptions)) return 2;
+    if (script) script->schedule();
+    if (o.autoplay) installAutoplay();
+
+    if (o.headless) {
+        engine::HeadlessOptions run{o.until, o.fps, o.screenshots};
+        engine::HeadlessRunner::run(run, [&](const std::string& path) {
+            if (!engine::renderScreenshot(path, o.width, o.height))
+                engine::Console::write("screenshot failed: " + path);
+            return true;
+        });
+    } else {
+        platform.run();
+    }
+    engine::Trace::close();
+    return 0;
+}
+
+}  // namespace app
