@@ -4,6 +4,7 @@
 #include "app/HazardMode.h"
 #include "app/Options.h"
 #include "app/Startup.h"
+#include "app/ToolkitScenes.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/SdlAudioPlayer.h"
@@ -66,6 +67,7 @@ int runProgram(int argc, char** argv) {
 
     // The game's own script verbs are checked while the script is read.
     registerHazardScriptVerbs();
+    registerToolkitScenes();
     std::optional<engine::Script> script;
     if (!o.script.empty()) {
         script = loadScript(o.script, error);

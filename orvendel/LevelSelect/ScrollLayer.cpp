@@ -51,8 +51,8 @@ PaiScene_rank::PaiScene_rank(std::optional<engine::Color4B> bgColor_,
     double itemHeight = items.front()->getContentSize().height;
 
     // The view scrolls nothing itself: the strip takes the touches and snaps.
-    scrollView_ = std::make_shared<engine::ScrollView>(
-        engine::Size{width, height}, engine::ScrollView::Direction::Horizontal);
+    scrollView_ = std::make_shared<engine::ScrollView>(engine::Size{width, height},
+                                                       engine::ScrollView::Direction::Horizontal);
     scrollView_->setPosition(x, y);
     scrollView_->setTouchEnabled(false);
     addChild(scrollView_);

@@ -1,0 +1,150 @@
+// The demo launcher and the level-select demo: rows that open the demos through the white
+// fade, events outside the rows, the back key, and the demo's step buttons.
+#include "TestSupport.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "orvendel/LevelSelect/SelectScene.h"
+#include "orvendel/TestMainScene.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+#include <tuple>
+
+using namespace engine;
+using orvendel::TestMainScene;
+using orvendel::LevelSelect::SelectScene;
+
+namespace {
+
+class LauncherTest : public testsupport::EngineTest {
+protected:
+    std::shared_ptr<TestMainScene> launcher;
+    void SetUp() override {
+        EngineTest::SetUp();
+        launcher = std::make_shared<TestMainScene>();
+        Director::get().runWithScene(launcher);
+        advance(0);
+    }
+    std::string running() { return Director::get().getRunningScene()->className(); }
+    // The centre of row `i` (from 0): rows are laid out from the top of the list.
+    Vec2 row(int i) {
+        return {568,
+                Director::get().getVisibleSize().height - TestMainScene::kRowHeight * (i + 0.5)};
+    }
+    void backKey() {
+        auto& d = Director::get();
+        d.postKey(d.now(), Key::Back, KeyPhase::Pressed);
+        d.postKey(d.now(), Key::Back, KeyPhase::Released);
+        advance(0);
+    }
+};
+
+TEST_F(LauncherTest, ListsTheTwoDemosInOrder) {
+    ASSERT_EQ(launcher->entries().size(), 2u);
+    EXPECT_EQ(launcher->entries()[0].title, "选关器");
+    EXPECT_EQ(launcher->entries()[1].title, "排行榜");
+    auto& list = launcher->list();
+    EXPECT_EQ(list.getContentSize().width, 200);
+    EXPECT_EQ(list.getContentSize().height, Director::get().getVisibleSize().height);
+    EXPECT_EQ(list.getPositionX(), (1136 - 200) / 2);
+    EXPECT_EQ(list.itemCount(), 2u);
+}
+
+TEST_F(LauncherTest, ATapOnARowFadesToItsDemoViaWhite) {
+    testsupport::ConsoleCapture console;
+    std::vector<std::pair<std::string, Micros>> switches;
+    Director::get().setSceneListener(
+        [&](const Scene& s) { switches.emplace_back(s.className(), Director::get().now()); });
+    tap(row(0).x, row(0).y);
+    EXPECT_THAT(console.lines, ::testing::ElementsAre("TestMainScene: pressed row 1",
+                                                      "TestMainScene: tapped row 1"));
+    advance(0.29);
+    EXPECT_EQ(running(), "TestMainScene");  // the first half of the fade covers the launcher
+    advance(0.32);
+    EXPECT_EQ(running(), "SelectScene");
+    // The demo replaces the launcher halfway through the 0.6 s fade.
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0].first, "SelectScene");
+    EXPECT_EQ(switches[0].second, toMicros(0.3));
+
+    // The back key returns to a new launcher.
+    backKey();
+    advance(0);
+    EXPECT_EQ(running(), "TestMainScene");
+}
+
+TEST_F(LauncherTest, EventsBelowTheRowsOnlySayTheyAreOutOfView) {
+    testsupport::ConsoleCapture console;
+    tap(568, 100);
+    advance(1);
+    EXPECT_FALSE(console.lines.empty());
+    for (const auto& line : console.lines) EXPECT_EQ(line, TestMainScene::kNotInViewLine);
+    EXPECT_EQ(running(), "TestMainScene");
+}
+
+TEST_F(LauncherTest, BackKeyOnTheLauncherEndsTheProgram) {
+    EXPECT_FALSE(Application::quitRequested());
+    backKey();
+    EXPECT_TRUE(Application::quitRequested());
+}
+
+class LevelSelectTest : public testsupport::EngineTest {
+protected:
+    std::shared_ptr<SelectScene> scene;
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = std::make_shared<SelectScene>();
+        Director::get().runWithScene(scene);
+        advance(0);
+    }
+};
+
+TEST_F(LevelSelectTest, TenRandomColourItemsInTheDemoCarousel) {
+    auto& c = scene->carousel();
+    ASSERT_EQ(c.items.size(), 10u);
+    EXPECT_EQ(c.padding, 200);
+    EXPECT_EQ(c.width, 600);
+    EXPECT_EQ(c.scrollView()->getPosition(), (Vec2{150, 0}));
+    EXPECT_EQ(c.scrollView()->getContentSize(), (Size{600, 400}));
+    std::set<std::tuple<int, int, int>> colours;
+    for (const auto& item : c.items) {
+        auto* layer = dynamic_cast<ColorLayer*>(item.get());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->getContentSize(), (Size{240, 140}));
+        Color4B col = layer->getColor();
+        for (int ch : {col.r, col.g, col.b}) {
+            EXPECT_GE(ch, 1);
+            EXPECT_LE(ch, 250);
+        }
+        EXPECT_EQ(col.a, 250);
+        colours.insert({col.r, col.g, col.b});
+    }
+    EXPECT_GT(colours.size(), 5u);  // drawn, not one fixed colour
+}
+
+TEST_F(LevelSelectTest, SameSeedSameColours) {
+    auto colourOf = [](const SelectScene& s, size_t i) {
+        return dynamic_cast<ColorLayer*>(s.carousel().items[i].get())->getColor();
+    };
+    Random::seed(77);
+    SelectScene a;
+    Random::seed(77);
+    SelectScene b;
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(colourOf(a, i), colourOf(b, i));
+}
+
+TEST_F(LevelSelectTest, StepButtonsCallNextAndPre) {
+    tap(SelectScene::kNextButton.x, SelectScene::kNextButton.y);
+    advance(0.5);
+    EXPECT_EQ(scene->carousel().nowItemIndex(), 2);
+    EXPECT_EQ(scene->carousel().scrollLayer()->getPositionX(), -440);
+    tap(SelectScene::kPreButton.x, SelectScene::kPreButton.y);
+    advance(0.5);
+    EXPECT_EQ(scene->carousel().nowItemIndex(), 1);
+    EXPECT_EQ(scene->carousel().scrollLayer()->getPositionX(), 0);
+}
+
+}  // namespace
