@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/net/HttpClient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@ namespace engine {
 
 void HeadlessRunner::run(const HeadlessOptions& options, const Shooter& shoot) {
     Director& d = Director::get();
+    // Network answers at fixed simulated instants, whatever the frame rate and the wall time.
+    HttpClient::get().setDelivery(HttpClient::Delivery::AtStartInstant);
     auto shots = options.screenshots;
     std::stable_sort(shots.begin(), shots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });

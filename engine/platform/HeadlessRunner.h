@@ -1,5 +1,7 @@
 // Runs the director without a window: simulated frames at a fixed rate until a simulated
-// time, with screenshots at chosen instants. Results do not depend on the frame rate.
+// time, with screenshots at chosen instants. Results do not depend on the frame rate: an HTTP
+// request completes in a clock event at the instant it was started, the runner waiting in
+// wall time for its answer (bounded by the request's time limit).
 #pragma once
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/input/TextInput.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
@@ -151,6 +152,8 @@ bool SdlPlatform::runFrame() {
     }
     lastCounter_ = counter;
     lastTicks_ = ticks;
+    // Answers that have arrived are handed over without waiting for any that have not.
+    HttpClient::get().poll();
     Director::get().advanceFrame(delta);
 
     renderer_->beginFrame(Director::get().getVisibleSize());

@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
+#include "engine/net/HttpClient.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ std::vector<nlohmann::json> TraceCapture::of(const std::string& ev) const {
 
 void EngineTest::SetUp() {
     engine::Director::get().reset();
+    engine::HttpClient::get().reset();
     engine::Application::resetQuit();
     engine::Random::seed(1);
     engine::Assets::clearSearchPaths();
@@ -45,6 +47,7 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    engine::HttpClient::get().reset();
     engine::Director::get().reset();
 }
 

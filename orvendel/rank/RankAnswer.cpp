@@ -1,0 +1,118 @@
+#include "orvendel/rank/RankAnswer.h"
+
+#include "engine/render/Utf8.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace orvendel {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// nowUserRank "as a number": a whole JSON number, or a text holding one in decimal.
+std::optional<int64_t> wholeNumber(const Json& v) {
+    if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<int64_t>();
+    if (v.is_number_unsigned()) {
+        auto u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        // 2^63 itself is out of range; every double below it converts exactly.
+        if (!std::isfinite(d) || d != std::floor(d) || d < -9.2233720368547758e18 ||
+            d >= 9.2233720368547758e18)
+            return std::nullopt;
+        return static_cast<int64_t>(d);
+    }
+    if (v.is_string()) {
+        const auto& s = v.get_ref<const std::string&>();
+        int64_t n = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (ec != std::errc{} || end != s.data() + s.size() || s.empty()) return std::nullopt;
+        return n;
+    }
+    return std::nullopt;
+}
+
+// nowUserRank "as text": a text as it is, a number in its JSON spelling.
+std::optional<std::string> asText(const Json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number()) return v.dump();
+    return std::nullopt;
+}
+
+// A value for an error line: short enough to stay one readable line.
+std::string shown(const Json& v) {
+    constexpr size_t kMax = 60;
+    std::string text = v.dump();
+    if (text.size() <= kMax) return text;
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "...";
+    return text;
+}
+
+}  // namespace
+
+std::string rankText(std::string_view value) {
+    const size_t characters = engine::decodeUtf8(value).size();
+    if (characters == 0) return {};
+    return std::string(value.substr(0, characters - 1));
+}
+
+RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind) {
+    RankAnswer answer;
+    Json doc = Json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        answer.error = "the answer is not JSON";
+        return answer;
+    }
+    if (!doc.is_object()) {
+        answer.error = "the answer is not a JSON object";
+        return answer;
+    }
+    auto rank = doc.find("nowUserRank");
+    if (rank == doc.end()) {
+        answer.error = "the answer has no nowUserRank";
+        return answer;
+    }
+    switch (kind) {
+        case RankAnswerKind::Scores: {
+            auto n = wholeNumber(*rank);
+            if (!n || *n == std::numeric_limits<int64_t>::max()) {
+                answer.error = "nowUserRank is not a whole number: " + shown(*rank);
+                return answer;
+            }
+            answer.extras.rank = *n + 1;
+            break;
+        }
+        case RankAnswerKind::List: {
+            auto text = asText(*rank);
+            if (!text) {
+                answer.error = "nowUserRank is neither a number nor a text: " + shown(*rank);
+                return answer;
+            }
+            auto list = doc.find("dataList");
+            if (list == doc.end() || !list->is_array()) {
+                answer.error =
+                    list == doc.end() ? "the answer has no dataList" : "dataList is not a list";
+                return answer;
+            }
+            answer.extras.rankText = rankText(*text);
+            answer.extras.dataList = std::move(*list);
+            break;
+        }
+        case RankAnswerKind::UserRank:
+            answer.extras.nowUserRank = std::move(*rank);
+            break;
+    }
+    answer.ok = true;
+    return answer;
+}
+
+}  // namespace orvendel

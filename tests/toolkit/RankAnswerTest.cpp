@@ -1,0 +1,80 @@
+#include "orvendel/rank/RankAnswer.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvendel;
+
+namespace {
+
+TEST(RankTextTest, DropsTheLastCharacterAndNeverRunsPastTheText) {
+    struct Case {
+        std::string value, text;
+    } cases[] = {
+        {"12名", "12"},  // digits and a three-byte character
+        {"7位", "7"},
+        {"345\xF0\x9F\x8F\x86", "345"},  // a four-byte character
+        {"12", "1"},                     // only characters are counted, not what they are
+        {"名", ""},                      // one character gives the empty text
+        {"x", ""},
+        {"", ""},
+        {"第1名", "\xE7\xAC"},  // c - 1 bytes, not c - 1 characters: it may cut a character
+        // Not UTF-8: each stray byte counts as one character.
+        {"12\xE5\xB0", "12\xE5"},
+        {"\xFF", ""},
+        {std::string("9\0", 2), "9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rankText(c.value), c.text) << c.value;
+}
+
+TEST(RankAnswerTest, TakesWhatEachKindNeedsAndSaysWhyNot) {
+    struct Case {
+        std::string body;
+        RankAnswerKind kind;
+        std::string error;  // empty: ok
+    } cases[] = {
+        {R"({"nowUserRank":"5名","dataList":[]})", RankAnswerKind::List, ""},
+        {R"({"nowUserRank":12,"dataList":[{"index":1}]})", RankAnswerKind::List, ""},
+        {R"({"nowUserRank":"5名"})", RankAnswerKind::List, "the answer has no dataList"},
+        {R"({"nowUserRank":"5名","dataList":{}})", RankAnswerKind::List, "dataList is not a list"},
+        {R"({"nowUserRank":null,"dataList":[]})", RankAnswerKind::List,
+         "nowUserRank is neither a number nor a text: null"},
+        {R"({"dataList":[]})", RankAnswerKind::List, "the answer has no nowUserRank"},
+        {R"([1,2])", RankAnswerKind::List, "the answer is not a JSON object"},
+        {"", RankAnswerKind::UserRank, "the answer is not JSON"},
+        {"{\"nowUserRank\":\"\xFF\"}", RankAnswerKind::UserRank, "the answer is not JSON"},
+        {R"({"nowUserRank":null})", RankAnswerKind::UserRank, ""},
+        {R"({"nowUserRank":"-3"})", RankAnswerKind::Scores, ""},
+        {R"({"nowUserRank":" 3"})", RankAnswerKind::Scores,
+         "nowUserRank is not a whole number: \" 3\""},
+        {R"({"nowUserRank":""})", RankAnswerKind::Scores,
+         "nowUserRank is not a whole number: \"\""},
+        {R"({"nowUserRank":1e300})", RankAnswerKind::Scores,
+         "nowUserRank is not a whole number: 1e+300"},
+        {R"({"nowUserRank":18446744073709551615})", RankAnswerKind::Scores,
+         "nowUserRank is not a whole number: 18446744073709551615"},
+    };
+    for (const auto& c : cases) {
+        RankAnswer a = parseRankAnswer(c.body, c.kind);
+        EXPECT_EQ(a.ok, c.error.empty()) << c.body;
+        EXPECT_EQ(a.error, c.error) << c.body;
+    }
+}
+
+TEST(RankAnswerTest, AListsRankTextIsTakenFromTheNumbersSpellingToo) {
+    RankAnswer a = parseRankAnswer(R"({"nowUserRank":12,"dataList":[{"index":1,"value":3}]})",
+                                   RankAnswerKind::List);
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(a.extras.rankText, "1");
+    EXPECT_EQ(a.extras.dataList.dump(), R"([{"index":1,"value":3}])");
+    RankAnswer user = parseRankAnswer(R"({"nowUserRank":12})", RankAnswerKind::UserRank);
+    EXPECT_EQ(user.extras.nowUserRank, 12);
+}
+
+TEST(RankAnswerTest, ALongBadValueIsCutInItsErrorAtACharacterBoundary) {
+    std::string value(59, 'a');
+    RankAnswer a =
+        parseRankAnswer(R"({"nowUserRank":")" + value + R"(名名"})", RankAnswerKind::Scores);
+    EXPECT_EQ(a.error, "nowUserRank is not a whole number: \"" + value + "...");
+}
+
+}  // namespace
