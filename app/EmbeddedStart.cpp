@@ -7,6 +7,7 @@
 #include "game/ErrorReport.h"
 #include "game/GameModule.h"
 #include "game/HostBridge.h"
+#include "orvendel/rank/RankSettings.h"
 
 #include <exception>
 #include <stdexcept>
@@ -42,6 +43,8 @@ void hostSteps() {
 }  // namespace
 
 bool embeddedStart() {
+    // No command line here: the environment may still point the rank client elsewhere.
+    orvendel::rankSettings().applyEnvironment();
     game::codeSearchList().push_back("src/");
     game::codeSearchList().push_back("res/");
     // The game's code modules are linked into the library: there is no package to load.

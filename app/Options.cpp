@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "orvendel/rank/RankSettings.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +23,14 @@ std::optional<long long> whole(const std::string& s, long long min) {
     return v;
 }
 
+// The rank setting that option `a` names, if it names one.
+std::optional<std::string> rankKey(const std::string& a) {
+    for (const auto& key : orvendel::RankSettings::keys()) {
+        if (a == orvendel::RankSettings::optionName(key)) return key;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 const char* Options::usage() {
@@ -28,7 +38,11 @@ const char* Options::usage() {
            "[--prefs FILE]\n"
            "              [--trace FILE] [--screenshot SECONDS:FILE.png]... [--size WxH] "
            "[--autoplay]\n"
-           "              [--hazards] [--start load|title|run|launcher]";
+           "              [--hazards] [--start load|title|run|launcher]\n"
+           "              [--rank-host H] [--rank-port N] [--rank-path P] "
+           "[--rank-fallback-imei DIGITS]\n"
+           "              [--rank-sign-separator C] [--rank-sign-case lower|upper] "
+           "[--rank-timeout SECONDS]";
 }
 
 std::optional<Options> Options::parse(int argc, char** argv, std::string& error) {
@@ -94,6 +108,14 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
                     return bad(*v);
                 o.start = *v;
             }
+        } else if (auto key = rankKey(a)) {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (auto why = orvendel::RankSettings::defaults().set(*key, *v)) {
+                error = a + ": bad value '" + *v + "': " + *why;
+                return std::nullopt;
+            }
+            o.rankSettings.emplace_back(*key, *v);
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -22,6 +24,9 @@ struct Options {
     bool autoplay = false;                        // --autoplay
     bool hazards = false;                         // --hazards
     std::string start = "load";                   // --start load|title|run|launcher
+    // --rank-KEY VALUE: the rank client's settings (orvendel/rank/RankSettings.h), each
+    // already checked; applied over the environment's, in the order given.
+    std::vector<std::pair<std::string, std::string>> rankSettings;
 
     // Parses argv; on an error gives nothing and fills `error`.
     static std::optional<Options> parse(int argc, char** argv, std::string& error);

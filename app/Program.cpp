@@ -19,6 +19,7 @@
 #include "engine/platform/Script.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/storage/FilePreferenceStore.h"
+#include "orvendel/rank/RankSettings.h"
 
 #include <chrono>
 #include <cstdio>
@@ -52,6 +53,9 @@ int runProgram(int argc, char** argv) {
     auto parsed = Options::parse(argc, argv, error);
     if (!parsed) return fail(error);
     const Options& o = *parsed;
+    // The rank client's settings: the environment over the defaults, the command line over both.
+    orvendel::rankSettings().applyEnvironment();
+    for (const auto& [key, value] : o.rankSettings) orvendel::rankSettings().set(key, value);
 
     engine::Random::seed(o.seed ? *o.seed
                                 : static_cast<uint64_t>(
