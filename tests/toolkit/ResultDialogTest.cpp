@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include "engine/core/Director.h"
+#include "engine/platform/Screenshot.h"
 #include "orvendel/SceneEx.h"
 #include "orvendel/init.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 using namespace orvendel;
@@ -88,6 +90,48 @@ TEST_F(ResultDialogTest, ALaterShowStartsAgainFromBelowAtFullOpacity) {
     EXPECT_NEAR(toast->bg->getPositionY(), 117.54, 0.01);
     at(1.9);
     EXPECT_EQ(toast->bg->getOpacity(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour at design point (x, y) of a 1136x640 rendering (y up, as the design area).
+struct Pixel {
+    uint8_t r, g, b, a;
+};
+Pixel pixelAt(SDL_Surface* s, int x, int y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + (s->h - 1 - y) * s->pitch;
+    const uint8_t* p = row + x * 4;
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), s->format, &r, &g, &b, &a);
+    return {r, g, b, a};
+}
+
+TEST_F(ResultDialogTest, DrawsThePanelWithWhiteTextWhereItSettlesAndNothingOnceFaded) {
+    toast->show("888888");
+    at(0.6);
+    SDL_Surface* shown = engine::renderToSurface(1136, 640);
+    ASSERT_NE(shown, nullptr);
+    // The panel's edge, away from the text: the panel's own colour over the black screen.
+    Pixel edge = pixelAt(shown, 400 - 180, 100);
+    EXPECT_GT(edge.r + edge.g + edge.b, 60);
+    int white = 0;
+    for (int x = 340; x < 460; ++x) {
+        Pixel p = pixelAt(shown, x, 100);
+        if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+    }
+    EXPECT_GT(white, 0) << "the text is drawn on the panel";
+    SDL_FreeSurface(shown);
+
+    at(0.9);
+    SDL_Surface* faded = engine::renderToSurface(1136, 640);
+    ASSERT_NE(faded, nullptr);
+    for (int x : {220, 400, 580}) {
+        Pixel p = pixelAt(faded, x, 100);
+        EXPECT_EQ(p.r + p.g + p.b, 0) << x;
+    }
+    SDL_FreeSurface(faded);
 }
 
 }  // namespace
