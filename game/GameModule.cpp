@@ -15,16 +15,16 @@ int playTime = 0;
 bool missingFilePopup = true;
 
 const std::array<SheetFiles, 10> kSheets = {{
-    {"gameui/yidianqianpao.plist", "gameui/yidianqianpao.png"},
-    {"gameui/yidianshache.plist", "gameui/yidianshache.png"},
-    {"gameui/yidianqianchong.plist", "gameui/yidianqianchong.png"},
-    {"gameui/wushi.plist", "gameui/wushi.png"},
-    {"gameui/kulou.plist", "gameui/kulou.png"},
-    {"gameui/xue.plist", "gameui/xue.png"},
-    {"gameui/xueyepenjian.plist", "gameui/xueyepenjian.png"},
-    {"gameui/yindiantiao.plist", "gameui/yindiantiao.png"},
-    {"gameui/jiasu.plist", "gameui/jiasu.png"},
-    {"gameui/jiansu.plist", "gameui/jiansu.png"},
+    {"gameui/yidianqianpao.plist", "gameui/yidianqianpao.png", "yidianqianpao", {130, 150}},
+    {"gameui/yidianshache.plist", "gameui/yidianshache.png", "yidianshache", {130, 150}},
+    {"gameui/yidianqianchong.plist", "gameui/yidianqianchong.png", "yidianqianchong", {130, 150}},
+    {"gameui/wushi.plist", "gameui/wushi.png", "wushi", {140, 140}},
+    {"gameui/kulou.plist", "gameui/kulou.png", "kulou", {50, 50}},
+    {"gameui/xue.plist", "gameui/xue.png", "xue", {80, 80}},
+    {"gameui/xueyepenjian.plist", "gameui/xueyepenjian.png", "xueyepenjian", {160, 160}},
+    {"gameui/yindiantiao.plist", "gameui/yindiantiao.png", "yindiantiao", {130, 150}},
+    {"gameui/jiasu.plist", "gameui/jiasu.png", "jiasu", {400, 40}},
+    {"gameui/jiansu.plist", "gameui/jiansu.png", "jiansu", {400, 40}},
 }};
 
 namespace {
@@ -44,8 +44,10 @@ ModuleState& state() {
 }  // namespace
 
 void loadAllSheets() {
-    for (const auto& sheet : kSheets)
+    for (const auto& sheet : kSheets) {
+        engine::SpriteFrameCache::expectSize(sheet.frames, sheet.frameSize);
         engine::SpriteFrameCache::addSpriteFrames(sheet.plist, sheet.image);
+    }
 }
 
 std::vector<std::string>& codeSearchList() {

@@ -3,6 +3,8 @@
 // starts (app/) drive it; the screens read the sheets and the counter.
 #pragma once
 
+#include "engine/core/Geometry.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -15,8 +17,11 @@ extern int playTime;
 
 // One sprite sheet: its frame description and the image that holds the frames.
 struct SheetFiles {
-    const char* plist;  // property-list description, an asset path
-    const char* image;  // the sheet image, an asset path
+    const char* plist;       // property-list description, an asset path
+    const char* image;       // the sheet image, an asset path
+    const char* frames;      // the prefix of its frame names ("wushi" for "wushi0000")
+    engine::Size frameSize;  // px, the untrimmed size of each frame, which the hit boxes and
+                             // layouts of the game are made for
 };
 // Every sheet of the game, in the order the loading screen loads them.
 extern const std::array<SheetFiles, 10> kSheets;

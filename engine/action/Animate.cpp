@@ -1,10 +1,9 @@
 #include "engine/action/Animate.h"
 
+#include "engine/core/Console.h"
 #include "engine/core/Director.h"
 #include "engine/core/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
-
-#include <cstdio>
 
 namespace engine {
 
@@ -15,14 +14,49 @@ Micros Animate::duration() const {
     return static_cast<Micros>(std::llround(static_cast<double>(frames_.size()) * delay_ * 1e6));
 }
 
+std::optional<std::string> Animate::frameName(const std::string& pattern, int index) {
+    std::string name;
+    bool placed = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            name += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            name += '%';
+            ++i;
+            continue;
+        }
+        // Only "%d" or "%0Nd" (N of 1 to 9), and only once.
+        size_t j = i + 1;
+        size_t width = 0;
+        if (j + 1 < pattern.size() && pattern[j] == '0' && pattern[j + 1] >= '1' &&
+            pattern[j + 1] <= '9') {
+            width = static_cast<size_t>(pattern[j + 1] - '0');
+            j += 2;
+        }
+        if (placed || j >= pattern.size() || pattern[j] != 'd') return std::nullopt;
+        std::string digits = std::to_string(index < 0 ? -static_cast<int64_t>(index) : index);
+        if (digits.size() + (index < 0 ? 1 : 0) < width)
+            digits.insert(0, width - digits.size() - (index < 0 ? 1 : 0), '0');
+        if (index < 0) digits.insert(0, 1, '-');
+        name += digits;
+        placed = true;
+        i = j;
+    }
+    if (!placed) return std::nullopt;
+    return name;
+}
+
 std::vector<std::shared_ptr<SpriteFrame>> Animate::framesFromPattern(const std::string& pattern,
                                                                      int first, int last) {
     std::vector<std::shared_ptr<SpriteFrame>> frames;
-    for (int i = first; i <= last; ++i) {
-        char name[256];
-        std::snprintf(name, sizeof name, pattern.c_str(), i);
-        frames.push_back(SpriteFrameCache::get(name));
+    if (!frameName(pattern, first)) {
+        Console::write("frame name pattern has no single %d or %0Nd: " + pattern);
+        return frames;
     }
+    for (int i = first; i <= last; ++i)
+        frames.push_back(SpriteFrameCache::get(*frameName(pattern, i)));
     return frames;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteFrame.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,12 @@ public:
     void fire(Micros t) override;
 
     // Frames named by a pattern with a four-digit index: ("run%04d", 0, 14) gives run0000..run0014.
+    // A pattern without exactly one "%d" or "%0Nd" gives no frames and one console line.
     static std::vector<std::shared_ptr<SpriteFrame>> framesFromPattern(const std::string& pattern,
                                                                        int first, int last);
+    // The pattern with `index` in place of its one "%d" or "%0Nd" ("%%" is a "%"), or nothing
+    // when it has no such place, or more than one, or any other "%".
+    static std::optional<std::string> frameName(const std::string& pattern, int index);
 
 protected:
     void onStart(Micros t) override;

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -54,20 +53,49 @@ std::optional<std::string> Assets::resolve(const std::string& path) {
     return std::nullopt;
 }
 
+bool Assets::isContainedPath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string_view part(path.data() + start, end - start);
+        if (part.empty() || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::optional<std::string> Assets::readText(const std::string& path) {
     auto full = resolve(path);
     if (!full) {
         Console::write("asset not found: " + path);
         return std::nullopt;
     }
-    std::ifstream in(*full, std::ios::binary);
+    return readFile(*full);
+}
+
+std::optional<std::string> Assets::readFile(const std::string& fullPath) {
+    std::ifstream in(fullPath, std::ios::binary);
     if (!in) {
-        Console::write("asset unreadable: " + *full);
+        Console::write("asset unreadable: " + fullPath);
         return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+        if (static_cast<long long>(bytes.size()) > kMaxFileBytes) {
+            Console::write("asset is too large: " + fullPath + " (more than " +
+                           std::to_string(kMaxFileBytes) + " bytes)");
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        Console::write("asset unreadable: " + fullPath);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 }  // namespace engine

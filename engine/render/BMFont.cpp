@@ -48,14 +48,26 @@ FntLine splitLine(const std::string& line) {
     return out;
 }
 
-// Reads an integer field; false when it is absent or not a number.
-bool intField(const FntLine& line, const std::string& key, int& out) {
+// No page image is larger than this (larger images are refused), so every position, size,
+// offset and advance of a usable font lies within it, and sums of two stay far from overflow.
+constexpr int kLargest = 1 << 16;
+
+// Reads an integer field within [min, max]; false when it is absent, not a number or out of
+// that range.
+bool intField(const FntLine& line, const std::string& key, int& out, int min = -kLargest,
+              int max = kLargest) {
     auto it = line.values.find(key);
     if (it == line.values.end()) return false;
     const std::string& v = it->second;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-    return ec == std::errc() && end == v.data() + v.size();
+    int value = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (ec != std::errc() || end != v.data() + v.size() || value < min || value > max) return false;
+    out = value;
+    return true;
 }
+
+// The highest code point there is.
+constexpr int kLastCodePoint = 0x10FFFF;
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -81,8 +93,8 @@ std::optional<BMFont> BMFont::parse(const std::string& text, const std::string& 
         FntLine line = splitLine(raw);
         auto where = [&] { return "line " + std::to_string(lineNo); };
         if (line.tag == "common") {
-            if (!intField(line, "lineHeight", font.lineHeight_) ||
-                !intField(line, "base", font.base_) || font.lineHeight_ <= 0) {
+            if (!intField(line, "lineHeight", font.lineHeight_, 1) ||
+                !intField(line, "base", font.base_)) {
                 error = where() + ": common needs a positive lineHeight and a base";
                 return std::nullopt;
             }
@@ -90,9 +102,15 @@ std::optional<BMFont> BMFont::parse(const std::string& text, const std::string& 
         } else if (line.tag == "page") {
             int id = 0;
             auto file = line.values.find("file");
-            if (!intField(line, "id", id) || id < 0 || id > 255 || file == line.values.end() ||
+            if (!intField(line, "id", id, 0, 255) || file == line.values.end() ||
                 file->second.empty()) {
-                error = where() + ": page needs an id and a file";
+                error = where() + ": page needs an id of 0 to 255 and a file";
+                return std::nullopt;
+            }
+            // The page is looked up beside the description, inside the asset folders only.
+            if (!Assets::isContainedPath(file->second)) {
+                error = where() + ": page file \"" + file->second +
+                        "\" must be a relative path inside the asset folders";
                 return std::nullopt;
             }
             if (static_cast<size_t>(id) >= font.pages_.size())
@@ -102,24 +120,27 @@ std::optional<BMFont> BMFont::parse(const std::string& text, const std::string& 
         } else if (line.tag == "char") {
             int id = 0;
             BMGlyph g;
-            bool ok = intField(line, "id", id) && id >= 0 && intField(line, "x", g.x) &&
-                      intField(line, "y", g.y) && intField(line, "width", g.width) &&
-                      intField(line, "height", g.height) && intField(line, "xoffset", g.xoffset) &&
-                      intField(line, "yoffset", g.yoffset) &&
-                      intField(line, "xadvance", g.xadvance);
-            if (line.values.count("page") && !intField(line, "page", g.page)) ok = false;
+            bool ok =
+                intField(line, "id", id, 0, kLastCodePoint) && intField(line, "x", g.x, 0) &&
+                intField(line, "y", g.y, 0) && intField(line, "width", g.width, 0) &&
+                intField(line, "height", g.height, 0) && intField(line, "xoffset", g.xoffset) &&
+                intField(line, "yoffset", g.yoffset) && intField(line, "xadvance", g.xadvance);
+            if (line.values.count("page") && !intField(line, "page", g.page, 0, 255)) ok = false;
             if (!ok) {
-                error =
-                    where() +
-                    ": char needs numeric id, x, y, width, height, xoffset, yoffset and xadvance";
+                error = where() +
+                        ": char needs an id (a code point), x, y, width and height (0 to " +
+                        std::to_string(kLargest) + "), xoffset, yoffset and xadvance (within " +
+                        std::to_string(kLargest) + " either way)";
                 return std::nullopt;
             }
             font.glyphs_[static_cast<uint32_t>(id)] = g;
         } else if (line.tag == "kerning") {
             int first = 0, second = 0, amount = 0;
-            if (!intField(line, "first", first) || !intField(line, "second", second) ||
+            if (!intField(line, "first", first, 0, kLastCodePoint) ||
+                !intField(line, "second", second, 0, kLastCodePoint) ||
                 !intField(line, "amount", amount)) {
-                error = where() + ": kerning needs numeric first, second and amount";
+                error = where() + ": kerning needs two code points and an amount within " +
+                        std::to_string(kLargest) + " either way";
                 return std::nullopt;
             }
             font.kernings_[{static_cast<uint32_t>(first), static_cast<uint32_t>(second)}] = amount;

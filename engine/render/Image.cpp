@@ -2,6 +2,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Console.h"
+#include "engine/render/ImageHeader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -16,6 +17,38 @@ SDL_Surface* toRgba(SDL_Surface* s) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     return converted;
+}
+
+// The decoded image of a file, or null with one console line naming the file. The size the
+// header declares is checked before decoding, so a huge picture costs no memory.
+SDL_Surface* decode(const std::string& full) {
+    auto bytes = Assets::readFile(full);
+    if (!bytes) return nullptr;
+    std::string error;
+    auto header = ImageHeader::read(*bytes, error);
+    if (!header) {
+        Console::write("image cannot be decoded: " + full + " (" + error + ")");
+        return nullptr;
+    }
+    if (!header->withinLimits()) {
+        Console::write("image is too large: " + full + " declares " +
+                       std::to_string(header->width) + " x " + std::to_string(header->height) +
+                       " px (at most " + std::to_string(ImageHeader::kMaxSide) + " a side and " +
+                       std::to_string(ImageHeader::kMaxPixels) + " px in all)");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!surface) {
+        Console::write("image cannot be decoded: " + full + " (" + IMG_GetError() + ")");
+        return nullptr;
+    }
+    if (surface->w != header->width || surface->h != header->height) {
+        Console::write("image cannot be decoded: " + full + " (its header and its data differ)");
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
 }
 
 std::map<std::string, std::shared_ptr<Image>>& cache() {
@@ -46,9 +79,7 @@ std::shared_ptr<Image> ImageCache::get(const std::string& assetPath) {
     if (it != cache().end()) return it->second;
     SDL_Surface* surface = nullptr;
     if (auto full = Assets::resolve(assetPath)) {
-        surface = IMG_Load(full->c_str());
-        if (!surface)
-            Console::write("image cannot be decoded: " + *full + " (" + IMG_GetError() + ")");
+        surface = decode(*full);
     } else {
         Console::write("image not found: " + assetPath);
     }

@@ -146,6 +146,33 @@ TEST_F(LabelBMFontTest, ABadFontGivesOneLineNamingItAndAnEmptyLabel) {
         {"farpage.fnt",
          "common lineHeight=20 base=16\npage id=0 file=\"fixture.png\"\nchar id=49 x=0 y=0 width=8 "
          "height=16 xoffset=0 yoffset=0 xadvance=9 page=3\n"},
+        // Numbers whose sums overflow, or that no page image can hold.
+        {"hugex.fnt",
+         "common lineHeight=20 base=16\npage id=0 file=\"fixture.png\"\nchar id=49 x=2147483000 "
+         "y=0 width=2000 height=16 xoffset=0 yoffset=0 xadvance=9\n"},
+        {"negativewidth.fnt",
+         "common lineHeight=20 base=16\npage id=0 file=\"fixture.png\"\nchar id=49 x=0 y=0 "
+         "width=-8 height=16 xoffset=0 yoffset=0 xadvance=9\n"},
+        {"hugeadvance.fnt",
+         "common lineHeight=20 base=16\npage id=0 file=\"fixture.png\"\nchar id=49 x=0 y=0 "
+         "width=8 height=16 xoffset=0 yoffset=0 xadvance=2147483647\n"},
+        {"hugekerning.fnt",
+         "common lineHeight=20 base=16\npage id=0 file=\"fixture.png\"\nchar id=49 x=0 y=0 "
+         "width=8 height=16 xoffset=0 yoffset=0 xadvance=9\nkerning first=49 second=49 "
+         "amount=-2147483648\n"},
+        {"notacodepoint.fnt",
+         "common lineHeight=20 base=16\npage id=0 file=\"fixture.png\"\nchar id=4294967295 x=0 "
+         "y=0 width=8 height=16 xoffset=0 yoffset=0 xadvance=9\n"},
+        // Page files that would be read from outside the asset folders.
+        {"updir.fnt",
+         "common lineHeight=20 base=16\npage id=0 file=\"../outside/fixture.png\"\nchar id=49 x=0 "
+         "y=0 width=8 height=16 xoffset=0 yoffset=0 xadvance=9\n"},
+        {"absolute.fnt",
+         "common lineHeight=20 base=16\npage id=0 file=\"/etc/fixture.png\"\nchar id=49 x=0 y=0 "
+         "width=8 height=16 xoffset=0 yoffset=0 xadvance=9\n"},
+        {"innerupdir.fnt",
+         "common lineHeight=20 base=16\npage id=0 file=\"a/../../fixture.png\"\nchar id=49 x=0 "
+         "y=0 width=8 height=16 xoffset=0 yoffset=0 xadvance=9\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,6 +1,7 @@
 // Sheet descriptions into the frame cache; bad files give one line and nothing breaks.
 #include "TestSupport.h"
 
+#include "engine/action/Animate.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -10,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 
 using namespace engine;
 
@@ -96,6 +99,97 @@ TEST_F(SpriteFrameCacheTest, MissingOrDamagedFilesGiveOneLineAndAnEmptyFrame) {
     auto sprite = Sprite::createWithSpriteFrameName("nothing0000");
     EXPECT_EQ(sprite->getContentSize(), (Size{0, 0}));
     EXPECT_EQ(console.lines, std::vector<std::string>{"sprite frame not found: nothing0000"});
+}
+
+// A sheet whose one frame has `field` set to `value` (the others as in a good sheet).
+std::string sheetWith(const std::string& field, const std::string& value) {
+    std::map<std::string, std::string> fields = {
+        {"frame", "{{0,0},{30,20}}"}, {"offset", "{0,0}"}, {"sourceSize", "{30,20}"}};
+    fields[field] = value;
+    std::string text =
+        "<plist version=\"1.0\"><dict><key>frames</key><dict><key>good0000</key><dict><key>"
+        "frame</key><string>{{0,0},{4,4}}</string></dict><key>bad0000</key><dict>";
+    for (const auto& [key, v] : fields) text += "<key>" + key + "</key><string>" + v + "</string>";
+    return text + "</dict></dict></dict></plist>";
+}
+
+TEST_F(SpriteFrameCacheTest, AMalformedNumberEndsTheSheetWithOneLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"frame", "{{-,0},{30,20}}"},  {"frame", "{{.,0},{30,20}}"},
+        {"offset", "{-,.}"},           {"sourceSize", "{30,-}"},
+        {"sourceSize", "{.}"},         {"frame", "{{0,0},{30,20},{1,1}}"},
+        {"frame", "{{0,0},{30}}"},     {"frame", "{{0,0},{1e400,20}}"},
+        {"frame", "{{0,0},{nan,20}}"}, {"frame", "{{0,0},{0x10,20}}"},
+        {"frame", "{{0,0},{-30,20}}"}, {"offset", "{1,2,3}"},
+        {"offset", "{a,b}"},           {"sourceSize", "{30,20}}{-"},
+    };
+    for (const auto& [field, value] : cases) {
+        SCOPED_TRACE(std::string(field) + " " + value);
+        SpriteFrameCache::clear();
+        write("bad.plist", sheetWith(field, value));
+        testsupport::ConsoleCapture console;
+        EXPECT_EQ(SpriteFrameCache::addSpriteFrames("bad.plist", "sheet.png"), 0);
+        ASSERT_EQ(console.lines.size(), 1u);
+        EXPECT_EQ(console.lines[0], std::string("sheet description is damaged (frame bad0000: ") +
+                                        field + " is not a list of numbers): bad.plist");
+        EXPECT_FALSE(SpriteFrameCache::has("good0000"));
+    }
+    // The same sheet with good numbers loads both frames.
+    SpriteFrameCache::clear();
+    write("good.plist", sheetWith("frame", "{{ 1.5 , -2 },{ 30 , 20 }}"));
+    EXPECT_EQ(SpriteFrameCache::addSpriteFrames("good.plist", "sheet.png"), 2);
+    EXPECT_EQ(SpriteFrameCache::get("bad0000")->rect, (Rect{1.5, -2, 30, 20}));
+}
+
+TEST_F(SpriteFrameCacheTest, AMissingFrameStandsInAtItsExpectedSizeAndIsReportedOnce) {
+    SpriteFrameCache::expectSize("runner", {130, 150});
+    SpriteFrameCache::expectSize("runnerBig", {200, 220});
+    testsupport::ConsoleCapture console;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(SpriteFrameCache::get("runner0001")->sourceSize, (Size{130, 150}));
+        EXPECT_EQ(SpriteFrameCache::get("runnerBig0001")->sourceSize, (Size{200, 220}));
+        EXPECT_EQ(SpriteFrameCache::get("other0001")->sourceSize, (Size{0, 0}));
+        auto sprite = Sprite::createWithSpriteFrameName("runner0002");
+        EXPECT_EQ(sprite->getContentSize(), (Size{130, 150}));
+    }
+    EXPECT_EQ(console.lines, (std::vector<std::string>{
+                                 "sprite frame not found: runner0001",
+                                 "sprite frame not found: runnerBig0001",
+                                 "sprite frame not found: other0001",
+                                 "sprite frame not found: runner0002",
+                             }));
+}
+
+TEST_F(SpriteFrameCacheTest, FrameNamePatternsTakeOneIndexAndNothingElse) {
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"run%04d", 7, "run0007"},
+        {"run%04d", 12345, "run12345"},
+        {"run%d", 42, "run42"},
+        {"%02dx", 3, "03x"},
+        {"100%%run%02d", 5, "100%run05"},
+        {"run%s", 1, nullptr},
+        {"run%n", 1, nullptr},
+        {"run%04d%04d", 1, nullptr},
+        {"run", 1, nullptr},
+        {"run%", 1, nullptr},
+        {"run%x", 1, nullptr},
+        {"run%.1000d", 1, nullptr},
+        {"run%*d", 1, nullptr},
+    };
+    for (const auto& [pattern, index, name] : cases) {
+        SCOPED_TRACE(pattern);
+        auto got = Animate::frameName(pattern, index);
+        if (name) {
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(*got, name);
+        } else {
+            EXPECT_FALSE(got.has_value()) << *got;
+        }
+    }
+    testsupport::ConsoleCapture console;
+    EXPECT_TRUE(Animate::framesFromPattern("run%s%n", 0, 3).empty());
+    EXPECT_EQ(console.lines,
+              std::vector<std::string>{"frame name pattern has no single %d or %0Nd: run%s%n"});
 }
 
 TEST_F(SpriteFrameCacheTest, AssetSearchListTriesFoldersInOrderAfterTheDefaultLocation) {

@@ -2,10 +2,16 @@
 // screen that takes over.
 #include "ScreenFixture.h"
 
+#include "engine/core/Assets.h"
 #include "engine/core/Label.h"
 #include "engine/core/Trace.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/Hero.h"
+#include "gameScene/GameLayer.h"
+#include "gameScene/GameScene.h"
 #include "gameScene/ImageButton.h"
+
+#include <map>
 
 namespace {
 
@@ -90,6 +96,38 @@ TEST_F(LoadSceneTest, TheFirstTitleSeesTheVisitCounterAtZero) {
     advanceTo(1.0);
     EXPECT_EQ(game::playTime, 1);
     EXPECT_EQ(game::cutNum(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Without any sheet the run goes on with invisible stand-ins of the frames' own sizes: the
+// runner's hit box stays where the game's rules put it, and each missing frame is one line.
+TEST_F(LoadSceneTest, WithEverySheetMissingTheRunnerKeepsItsHitBoxAndEachFrameIsOneLine) {
+    engine::SpriteFrameCache::clear();
+    engine::Assets::clearSearchPaths();
+    engine::Assets::setDefaultLocation("/nonexistent-plimzo-assets");
+    testsupport::ConsoleCapture console;
+    game::loadAllSheets();
+    startSession();
+    auto run = show<gameScene::GameScene>();
+    auto& hero = *run->gameLayer->hero;
+    // 3 s of running with jumps: the runner's running, jumping and braking frames all come up.
+    for (int i = 0; i < 6; ++i) {
+        advance(0.5);
+        hero.jump();
+        EXPECT_EQ(hero.getContentSize(), (engine::Size{130, 150}));
+        EXPECT_EQ(hero.getRect(), game::Hero::rectAt(hero.x, hero.y, 130));
+    }
+    std::map<std::string, int> reports;
+    for (const auto& line : console.lines) {
+        if (line.starts_with("sprite frame not found: ")) ++reports[line];
+    }
+    EXPECT_GT(reports.size(), 20u);
+    for (const auto& [line, count] : reports) EXPECT_EQ(count, 1) << line;
+    engine::SpriteFrameCache::clear();
+    engine::Assets::setDefaultLocation("");
 }
 
 }  // namespace
