@@ -109,6 +109,8 @@ int runProgram(int argc, char** argv) {
         platform.run();
     }
     engine::Trace::close();
+    // Every preference write reaches the disk before the process ends.
+    engine::PreferenceStore::install(nullptr);
     return 0;
 }
 

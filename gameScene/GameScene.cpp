@@ -4,6 +4,7 @@
 
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/storage/PreferenceStore.h"
 #include "game/Hero.h"
 #include "game/Music.h"
 #include "game/RunState.h"
@@ -161,6 +162,8 @@ void GameScene::gamePause() {
     addDimLayer();
     pauseLayer = std::make_shared<PauseLayer>(this);
     slideIn(pauseLayer, "PauseLayer");
+    // A paused game is often left for good: what the pause stored must be on disk.
+    engine::PreferenceStore::get().flush();
 }
 
 void GameScene::gameOver() {

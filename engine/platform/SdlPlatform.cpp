@@ -6,6 +6,7 @@
 #include "engine/input/TextInput.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/storage/PreferenceStore.h"
 
 #include <SDL.h>
 
@@ -132,6 +133,8 @@ void SdlPlatform::run() {
     lastTicks_ = SDL_GetTicks();
     while (runFrame()) {
     }
+    // The process may end at any moment after the window closes.
+    PreferenceStore::get().flush();
 }
 
 bool SdlPlatform::runFrame() {
@@ -210,6 +213,8 @@ void SdlPlatform::enterBackground() {
     } else {
         AudioPlayer::get().pauseMusic();
     }
+    // A phone may end a process in the background without a word.
+    PreferenceStore::get().flush();
 }
 
 void SdlPlatform::enterForeground() {

@@ -25,6 +25,8 @@ public:
 
 protected:
     const PreferenceEntries& entries() const { return entries_; }
+    // Replaces every entry at once, without a write or a trace event (a store's first read).
+    void loadEntries(PreferenceEntries entries) { entries_ = std::move(entries); }
     // Called after every change, before its trace event; keeping the entries elsewhere is the
     // subclass's business.
     virtual void persist() {}

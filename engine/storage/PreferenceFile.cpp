@@ -187,26 +187,26 @@ std::string PreferenceFile::encode(const PreferenceEntries& entries) {
     return out;
 }
 
-std::optional<PreferenceEntries> PreferenceFile::decode(std::string_view bytes,
-                                                        std::string& error) {
+PreferenceFile::Decoded PreferenceFile::decode(std::string_view bytes) {
+    Decoded out;
     if (bytes.empty()) {
-        error = "the file is empty";
-        return std::nullopt;
+        out.damage = "the file is empty";
+        return out;
     }
     size_t headerEnd = bytes.find('\n');
     std::string_view header = bytes.substr(0, headerEnd);
     if (headerEnd == std::string_view::npos && kMagic.starts_with(header)) {
-        error = "the file is truncated";
-        return std::nullopt;
+        out.damage = "the file is truncated";
+        return out;
     }
     int fileVersion = 0;
     if (!header.starts_with(kMagic) || !parseWhole(header.substr(kMagic.size()), fileVersion)) {
-        error = "not a preference file";
-        return std::nullopt;
+        out.damage = "not a preference file";
+        return out;
     }
     if (fileVersion != version) {
-        error = "unsupported format version " + std::to_string(fileVersion);
-        return std::nullopt;
+        out.damage = "unsupported format version " + std::to_string(fileVersion);
+        return out;
     }
     // The checksum line comes last, so a file cut anywhere loses it or no longer matches it.
     size_t checksumStart =
@@ -214,26 +214,28 @@ std::optional<PreferenceEntries> PreferenceFile::decode(std::string_view bytes,
     checksumStart = checksumStart == std::string_view::npos ? 0 : checksumStart + 1;
     std::string_view checksumLine = bytes.substr(checksumStart);
     uint32_t stored = 0;
-    if (headerEnd == std::string_view::npos || checksumStart <= headerEnd ||
-        !bytes.ends_with('\n') || !checksumLine.starts_with(kChecksumLabel) ||
+    std::string_view body;
+    if (checksumStart <= headerEnd || !bytes.ends_with('\n') ||
+        !checksumLine.starts_with(kChecksumLabel) ||
         checksumLine.size() != kChecksumLabel.size() + 9 ||
         !parseWhole(checksumLine.substr(kChecksumLabel.size(), 8), stored, 16)) {
-        error = "the file is truncated (no checksum line)";
-        return std::nullopt;
-    }
-    if (crc32(bytes.substr(0, checksumStart)) != stored) {
-        error = "bad checksum";
-        return std::nullopt;
+        out.damage = "the file is truncated (no checksum line)";
+        // Only lines that end in a line break are whole; the last one may be cut anywhere.
+        size_t lastBreak = bytes.rfind('\n');
+        body = bytes.substr(headerEnd + 1, lastBreak - headerEnd);
+    } else {
+        if (crc32(bytes.substr(0, checksumStart)) != stored) out.damage = "bad checksum";
+        body = bytes.substr(headerEnd + 1, checksumStart - headerEnd - 1);
     }
 
-    PreferenceEntries entries;
-    std::string_view body = bytes.substr(headerEnd + 1, checksumStart - headerEnd - 1);
     int lineNumber = 1;
+    int badLines = 0;
+    int firstBad = 0;
     while (!body.empty()) {
         ++lineNumber;
         size_t end = body.find('\n');
         std::string_view line = body.substr(0, end);
-        body.remove_prefix(end + 1);
+        body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
         std::string_view type, key, field;
         std::optional<std::string> keyText;
         std::optional<PreferenceValue> value;
@@ -242,12 +244,19 @@ std::optional<PreferenceEntries> PreferenceFile::decode(std::string_view bytes,
             value = parseValue(type[0], field);
         }
         if (!keyText || !value) {
-            error = "bad entry on line " + std::to_string(lineNumber);
-            return std::nullopt;
+            if (badLines++ == 0) firstBad = lineNumber;
+            continue;
         }
-        entries[std::move(*keyText)] = std::move(*value);
+        out.entries[std::move(*keyText)] = std::move(*value);
     }
-    return entries;
+    if (badLines > 0) {
+        std::string lines = badLines == 1
+                                ? "bad entry on line " + std::to_string(firstBad)
+                                : std::to_string(badLines) + " bad entries, the first on line " +
+                                      std::to_string(firstBad);
+        out.damage = out.damage.empty() ? lines : out.damage + ", " + lines;
+    }
+    return out;
 }
 
 }  // namespace engine

@@ -24,6 +24,10 @@ public:
     virtual void setInt(const std::string& key, int64_t value) = 0;
     virtual void setString(const std::string& key, const std::string& value) = 0;
 
+    // Returns once every write made before it has reached the disk (at once for a store that
+    // keeps nothing on disk). The platform calls it on pause, on focus loss and at exit.
+    virtual void flush() {}
+
     // The process's store (an in-memory one until the platform installs its own).
     static PreferenceStore& get();
     // Replaces the process's store; no store puts back an empty in-memory one.

@@ -4,14 +4,17 @@
 
 #include "engine/storage/FilePreferenceStore.h"
 #include "engine/storage/MemoryPreferenceStore.h"
+#include "engine/storage/PreferenceFile.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -107,6 +110,7 @@ TEST_P(TypedEntries, ValuesComeBackByTypeAndSurviveAReopening) {
         }
     };
     check(*store);
+    store->flush();
     if (GetParam().persists) {
         testsupport::ConsoleCapture console;
         auto reopened = make();
@@ -134,6 +138,7 @@ TEST_P(TypedEntries, AWriteReplacesTheEntryWhateverItsType) {
     EXPECT_FALSE(store->hasString("k"));
     EXPECT_TRUE(store->getBool("k", false));
 
+    store->flush();
     if (GetParam().persists) {
         auto reopened = make();
         EXPECT_EQ(reopened->getInt("highScore", 0), 9);
@@ -193,6 +198,7 @@ TEST_F(PreferenceFileOnDisk, AWriteLeavesOnlyTheFileBehindAndKeepsNothingTempora
     FilePreferenceStore store(file);
     store.setInt("highScore", 12);
     store.setString("name", "a b");
+    store.flush();
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "prefs.dat" || name == "prefs.dat.lock") << name;
@@ -204,8 +210,112 @@ TEST_F(PreferenceFileOnDisk, AnUnreadableFileGivesTheDefaultsAndOneLine) {
     testsupport::ConsoleCapture console;
     FilePreferenceStore store(file);
     EXPECT_EQ(store.getInt("highScore", 5), 5);
+    store.setInt("highScore", 6);
+    store.flush();
+    EXPECT_EQ(store.getInt("highScore", 5), 6);
     ASSERT_EQ(console.lines.size(), 1u);
     EXPECT_NE(console.lines[0].find(file), std::string::npos) << console.lines[0];
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+// Paths that are not a plain file: they are never read without limit, never waited on and
+// never replaced; the values then live in memory only, after one line.
+TEST_F(PreferenceFileOnDisk, APathThatIsNotARegularFileIsRefusedWithOneLineAndLeftAlone) {
+    const std::string fifo = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dangling = (folder / "dangling").string();
+    fs::create_symlink(folder / "nothing-here", dangling);
+    for (const std::string& path : {fifo, std::string("/dev/null"), dangling}) {
+        SCOPED_TRACE(path);
+        const auto before = fs::symlink_status(path).type();
+        testsupport::ConsoleCapture console;
+        {
+            FilePreferenceStore store(path);
+            EXPECT_FALSE(store.persistent());
+            store.setInt("highScore", 8);
+            store.flush();
+            EXPECT_EQ(store.getInt("highScore", 0), 8);
+        }
+        ASSERT_EQ(console.lines.size(), 1u);
+        EXPECT_EQ(console.lines[0].find("preferences: " + path), 0u) << console.lines[0];
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
+    }
+    EXPECT_FALSE(fs::exists(folder / "nothing-here"));
+}
+
+TEST_F(PreferenceFileOnDisk, AFileTooLargeToBeOneIsNotReadAndIsKeptAside) {
+    {
+        std::ofstream big(file, std::ios::binary);
+        big << PreferenceFile::encode({{"highScore", int64_t{5}}});
+    }
+    fs::resize_file(file, FilePreferenceStore::kMaxBytes + 1);
+    testsupport::ConsoleCapture console;
+    {
+        FilePreferenceStore store(file);
+        EXPECT_EQ(store.getInt("highScore", 0), 0);
+        store.setInt("highScore", 3);
+    }
+    ASSERT_EQ(console.lines.size(), 2u);
+    EXPECT_NE(console.lines[0].find("larger than"), std::string::npos) << console.lines[0];
+    EXPECT_EQ(console.lines[1], "preferences: the damaged file is kept as " + file + ".damaged-1");
+    EXPECT_EQ(fs::file_size(file + ".damaged-1"), FilePreferenceStore::kMaxBytes + 1);
+    EXPECT_EQ(FilePreferenceStore(file).getInt("highScore", 0), 3);
+}
+
+// A link planted where the writer puts its files must never redirect a write.
+TEST_F(PreferenceFileOnDisk, LinksPlantedBesideTheFileAreNeverFollowed) {
+    const fs::path victim = folder / "victim.txt";
+    std::ofstream(victim) << "precious";
+    fs::create_symlink(victim, file + ".tmp");
+    {
+        FilePreferenceStore store(file);
+        store.setInt("highScore", 4);
+    }
+    EXPECT_EQ(FilePreferenceStore(file).getInt("highScore", 0), 4);
+    fs::remove(file + ".lock");
+    fs::create_symlink(victim, file + ".lock");
+    testsupport::ConsoleCapture console;
+    {
+        FilePreferenceStore store(file);
+        store.setInt("highScore", 5);
+    }
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines[0].find("cannot write " + file), std::string::npos) << console.lines[0];
+    std::ifstream in(victim);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "precious");
+    EXPECT_TRUE(fs::is_symlink(file + ".tmp"));
+}
+
+// A preference file that is a link is written where the link points, and stays a link.
+TEST_F(PreferenceFileOnDisk, ALinkedFileIsWrittenBesideItsTargetAndStaysALink) {
+    fs::create_directory(folder / "real");
+    const fs::path target = folder / "real" / "prefs.dat";
+    {
+        FilePreferenceStore store(target.string());
+        store.setInt("highScore", 1);
+    }
+    fs::create_symlink(target, file);
+    {
+        FilePreferenceStore store(file);
+        EXPECT_EQ(store.getInt("highScore", 0), 1);
+        store.setInt("highScore", 2);
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(FilePreferenceStore(target.string()).getInt("highScore", 0), 2);
+    EXPECT_EQ(FilePreferenceStore(file).getInt("highScore", 0), 2);
+}
+
+TEST_F(PreferenceFileOnDisk, WritesPileUpInMemoryAndAFlushPutsTheLastOnDisk) {
+    FilePreferenceStore store(file);
+    for (int i = 0; i < 2000; ++i) store.setBool("IsOnMusic", i % 2 == 0);
+    store.setInt("highScore", 77);
+    EXPECT_EQ(store.getInt("highScore", 0), 77);
+    store.flush();
+    FilePreferenceStore reopened(file);
+    EXPECT_FALSE(reopened.getBool("IsOnMusic", true));
+    EXPECT_EQ(reopened.getInt("highScore", 0), 77);
 }
 
 TEST_F(PreferenceFileOnDisk, AWriteThatCannotReachTheDiskSaysSoAndKeepsTheValue) {
@@ -213,6 +323,7 @@ TEST_F(PreferenceFileOnDisk, AWriteThatCannotReachTheDiskSaysSoAndKeepsTheValue)
     FilePreferenceStore store(nowhere);
     testsupport::ConsoleCapture console;
     store.setInt("highScore", 8);
+    store.flush();
     EXPECT_EQ(store.getInt("highScore", 0), 8);
     ASSERT_EQ(console.lines.size(), 1u);
     EXPECT_NE(console.lines[0].find(nowhere), std::string::npos) << console.lines[0];
@@ -222,38 +333,62 @@ struct Damage {
     const char* name;
     std::function<std::string(const std::string& good)> damage;  // from the bytes of a good file
     const char* reason;                                          // part of the console line
+    // What still reads after the damage (absent: the default).
+    std::optional<bool> music = std::nullopt;
+    std::optional<int64_t> highScore = std::nullopt;
+    std::optional<std::string> player = std::nullopt;  // the text under "name"
 };
 
 class DamagedFile : public PreferenceFolder, public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(DamagedFile, GivesTheDefaultsOneLineAndIsReplacedByTheNextWrite) {
+// A damaged file loses nothing: what reads cleanly is kept, and the file itself is kept aside
+// under a new name before the first write replaces it.
+TEST_P(DamagedFile, KeepsWhatReadsCleanlyAndTheFileItselfAside) {
+    const Damage& d = GetParam();
     {
         FilePreferenceStore good(file);
         good.setBool("IsOnMusic", false);
         good.setInt("highScore", 12);
         good.setString("name", "小明");
     }
-    writeBytes(GetParam().damage(readBytes()));
+    const std::string damaged = d.damage(readBytes());
+    writeBytes(damaged);
+    std::ofstream(file + ".damaged-1") << "an earlier damaged file";
 
     testsupport::ConsoleCapture console;
     {
         FilePreferenceStore store(file);
-        EXPECT_TRUE(store.getBool("IsOnMusic", true));
-        EXPECT_EQ(store.getInt("highScore", 0), 0);
-        EXPECT_FALSE(store.hasString("name"));
+        EXPECT_EQ(store.getBool("IsOnMusic", true), d.music.value_or(true));
+        EXPECT_EQ(store.getInt("highScore", 0), d.highScore.value_or(0));
+        EXPECT_EQ(store.hasString("name"), d.player.has_value());
+        EXPECT_EQ(store.getString("name", ""), d.player.value_or(""));
         ASSERT_EQ(console.lines.size(), 1u);
         EXPECT_NE(console.lines[0].find(file), std::string::npos) << console.lines[0];
-        EXPECT_NE(console.lines[0].find(GetParam().reason), std::string::npos) << console.lines[0];
-        store.setInt("highScore", 3);
+        EXPECT_NE(console.lines[0].find(d.reason), std::string::npos) << console.lines[0];
+        store.setString("other", "x");
+        store.flush();
+        ASSERT_EQ(console.lines.size(), 2u);
+        EXPECT_EQ(console.lines[1],
+                  "preferences: the damaged file is kept as " + file + ".damaged-2");
+    }
+    {
+        std::ifstream in(file + ".damaged-2", std::ios::binary);
+        std::ostringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(kept.str(), damaged);
     }
 
     console.lines.clear();
     FilePreferenceStore reopened(file);
     EXPECT_TRUE(console.lines.empty());
-    EXPECT_EQ(reopened.getInt("highScore", 0), 3);
-    // Nothing of the damaged file came back.
-    EXPECT_TRUE(reopened.getBool("IsOnMusic", true));
-    EXPECT_FALSE(reopened.hasString("name"));
+    EXPECT_EQ(reopened.getString("other", ""), "x");
+    EXPECT_EQ(reopened.getBool("IsOnMusic", true), d.music.value_or(true));
+    EXPECT_EQ(reopened.getInt("highScore", 0), d.highScore.value_or(0));
+    EXPECT_EQ(reopened.hasString("name"), d.player.has_value());
+    reopened.setInt("highScore", 1);
+    reopened.flush();
+    // A sound file is not kept aside again.
+    EXPECT_FALSE(fs::exists(file + ".damaged-3"));
 }
 
 std::string replaceFirst(std::string text, const std::string& from, const std::string& to) {
@@ -267,10 +402,11 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedFile,
     ::testing::Values(
         Damage{"Empty", [](const std::string&) { return std::string(); }, "empty"},
+        // The cut falls inside the highScore line: the line before it is whole.
         Damage{"CutInHalf", [](const std::string& g) { return g.substr(0, g.size() / 2); },
-               "truncated"},
+               "truncated", false},
         Damage{"LastByteMissing", [](const std::string& g) { return g.substr(0, g.size() - 1); },
-               "truncated"},
+               "truncated", false, 12, "小明"},
         Damage{"CutInTheFirstLine", [](const std::string& g) { return g.substr(0, 5); },
                "truncated"},
         Damage{"RandomBytes",
@@ -286,8 +422,10 @@ INSTANTIATE_TEST_SUITE_P(
                    return replaceFirst(g, "plimzo-prefs 1\n", "plimzo-prefs 2\n");
                },
                "version 2"},
+        // A value edited by hand reads as edited.
         Damage{"ChangedValue",
-               [](const std::string& g) { return replaceFirst(g, " 12\n", " 13\n"); }, "checksum"},
+               [](const std::string& g) { return replaceFirst(g, " 12\n", " 13\n"); }, "checksum",
+               false, 13, "小明"},
         Damage{"ChangedChecksum",
                [](const std::string& g) {
                    std::string bad = g;
@@ -295,7 +433,11 @@ INSTANTIATE_TEST_SUITE_P(
                    digit = digit == '0' ? '1' : '0';
                    return bad;
                },
-               "checksum"}),
+               "checksum", false, 12, "小明"},
+        Damage{
+            "OneBadLine",
+            [](const std::string& g) { return replaceFirst(g, "i highScore 12", "i highScore x"); },
+            "bad entry on line 3", false, std::nullopt, "小明"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Writers killed mid-write -------------------------------------------------------------
@@ -328,6 +470,8 @@ std::optional<int64_t> writesMade(const PreferenceStore& store) {
     for (bool first = true;; first = false, ++writes) {
         store.setInt(counterKey(static_cast<int>(writes % kCounters)), writes / kCounters + 1);
         if (first) {
+            // Acknowledged: from here on this write is never lost.
+            store.flush();
             char byte = 1;
             if (::write(ready, &byte, 1) != 1) ::_exit(3);
         }

@@ -11,6 +11,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 using namespace game;
@@ -201,8 +203,51 @@ TEST_F(PreferencesTest, SignedValuesLastInThePreferenceFile) {
     const std::string file = pattern + "/prefs.dat";
     engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(file));
     setBraskData("名字", "小明 the first");
+    engine::PreferenceStore::get().flush();
     engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(file));
     EXPECT_EQ(getBraskData("名字", 1), BraskValue(std::in_place_index<1>, "小明 the first"));
+    engine::PreferenceStore::install(nullptr);
+    std::filesystem::remove_all(pattern);
+}
+
+// A signed value edited in the file by hand: only that value reads as nothing; every other
+// entry keeps its value, and no entry is lost by the next write.
+TEST_F(PreferencesTest, AValueEditedInTheFileReadsAsNothingAndLosesNoOtherEntry) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "plimzo-edited-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string file = pattern + "/prefs.dat";
+    engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(file));
+    setBraskData("coins", "12");
+    Preferences::write(Preferences::highScore, 5);
+    Preferences::write(Preferences::IsOnMusic, false);
+    engine::PreferenceStore::install(nullptr);
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+    }
+    size_t at = bytes.find("s coins 12\n");
+    ASSERT_NE(at, std::string::npos) << bytes;
+    bytes.replace(at, 11, "s coins 99\n");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    console.lines.clear();
+    engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(file));
+    EXPECT_EQ(Preferences::read(Preferences::highScore), 5);
+    EXPECT_FALSE(Preferences::read(Preferences::IsOnMusic));
+    EXPECT_EQ(getBraskData("coins", 1), std::nullopt);
+    EXPECT_TRUE(console.contains("签名不正确"));
+    // The stored entries are left as they are, through the next write too.
+    Preferences::write(Preferences::highScore, 6);
+    engine::PreferenceStore::install(std::make_unique<engine::MemoryPreferenceStore>());
+    engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(file));
+    EXPECT_EQ(store().getString("coins", ""), "99");
+    EXPECT_EQ(store().getString("coinssign", ""), getBraskDataSign("coins", "12"));
+    EXPECT_EQ(Preferences::read(Preferences::highScore), 6);
+    EXPECT_FALSE(Preferences::read(Preferences::IsOnMusic));
     engine::PreferenceStore::install(nullptr);
     std::filesystem::remove_all(pattern);
 }
