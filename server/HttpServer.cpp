@@ -47,25 +47,43 @@ std::string mediaType(std::string_view contentType) {
 
 }  // namespace
 
+// One event loop per worker thread, each with its own connections (no locking inside Asio,
+// no hand-over of a connection between threads); the listening socket lives on the first
+// and deals new connections round the loops.
 struct HttpServer::Impl {
+    using WorkGuard = net::executor_work_guard<net::io_context::executor_type>;
+
     Impl(const HttpSettings& s, RankService& svc, AccessLog& l)
         : settings(s),
           service(svc),
           log(l),
-          ioc(std::max(1, s.workers)),
-          acceptor(net::make_strand(ioc)),
-          flushTimer(ioc),
-          stopTimer(ioc) {}
+          loops(makeLoops(s.workers)),
+          acceptor(*loops[0]),
+          flushTimer(*loops[0]),
+          stopTimer(*loops[0]) {
+        for (auto& loop : loops) guards.emplace_back(loop->get_executor());
+    }
+
+    static std::vector<std::unique_ptr<net::io_context>> makeLoops(int workers) {
+        std::vector<std::unique_ptr<net::io_context>> v;
+        for (int i = 0; i < std::max(1, workers); ++i) {
+            v.push_back(std::make_unique<net::io_context>(1));
+        }
+        return v;
+    }
 
     void accept();
     void beginStop();
     void watchStop();
+    void finish();
     void flushLoop();
 
     HttpSettings settings;
     RankService& service;
     AccessLog& log;
-    net::io_context ioc;
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    std::vector<WorkGuard> guards;
+    std::size_t nextLoop = 0;
     tcp::acceptor acceptor;
     net::steady_timer flushTimer;
     net::steady_timer stopTimer;
@@ -233,7 +251,8 @@ private:
 }  // namespace
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket s) {
+    net::io_context& loop = *loops[nextLoop++ % loops.size()];
+    acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket s) {
         if (stopping || !acceptor.is_open()) return;
         if (!ec) {
             bool full;
@@ -289,13 +308,18 @@ void HttpServer::Impl::watchStop() {
             std::lock_guard lock(sessionsMutex);
             empty = sessions.empty();
         }
-        if (empty) return;
+        if (empty) return finish();
         if (std::chrono::steady_clock::now() - stopBegan > std::chrono::seconds(5)) {
-            ioc.stop();
+            for (auto& loop : loops) loop->stop();
             return;
         }
         watchStop();
     });
+}
+
+// Lets every loop run out of work, and so return.
+void HttpServer::Impl::finish() {
+    for (auto& g : guards) g.reset();
 }
 
 HttpServer::HttpServer(const HttpSettings& settings, RankService& service, AccessLog& log)
@@ -318,7 +342,7 @@ int HttpServer::port() const {
 void HttpServer::run(bool handleSignals) {
     Impl& i = *impl_;
     if (handleSignals) {
-        i.signals.emplace(i.ioc, SIGTERM, SIGINT);
+        i.signals.emplace(*i.loops[0], SIGTERM, SIGINT);
         i.signals->async_wait([&i](beast::error_code ec, int) {
             if (!ec) i.beginStop();
         });
@@ -326,8 +350,10 @@ void HttpServer::run(bool handleSignals) {
     i.accept();
     i.flushLoop();
     std::vector<std::thread> threads;
-    for (int k = 1; k < i.settings.workers; ++k) threads.emplace_back([&i] { i.ioc.run(); });
-    i.ioc.run();
+    for (std::size_t k = 1; k < i.loops.size(); ++k) {
+        threads.emplace_back([&i, k] { i.loops[k]->run(); });
+    }
+    i.loops[0]->run();
     for (auto& t : threads) t.join();
     i.log.flush();
 }

@@ -97,8 +97,8 @@ void MemoryRankIndex::expireLocked(TimeMs now) {
     publishNextExpiry();
 }
 
-Standing MemoryRankIndex::standing(Board board, const std::string& appTag, const std::string& imei,
-                                   TimeMs now) {
+Standing MemoryRankIndex::standing(rankserver::Board board, const std::string& appTag,
+                                   const std::string& imei, TimeMs now) {
     catchUp(now);
     std::shared_lock lock(mutex_);
     Standing s;
@@ -111,30 +111,31 @@ Standing MemoryRankIndex::standing(Board board, const std::string& appTag, const
     s.name = p.name;
     s.words = p.words;
     const ScoreRecord* score = nullptr;
-    if (board == Board::overall) {
+    if (board == rankserver::Board::overall) {
         if (p.best) score = &*p.best;
     } else if (!p.recent.empty()) {
         score = &p.recent.front();
     }
     if (score) {
-        const Tree& tree = board == Board::overall ? tag.overall : tag.sevenDay;
-        s.rank = tree.order_of_key(Key{score->value, score->at, score->seq, &p});
+        const Ranking& b = board == rankserver::Board::overall ? tag.overall : tag.sevenDay;
+        s.rank = b.rankOf(Key{score->value, score->at, score->seq, &p});
     }
     return s;
 }
 
-std::vector<RankedEntry> MemoryRankIndex::top(Board board, const std::string& appTag,
+std::vector<RankedEntry> MemoryRankIndex::top(rankserver::Board board, const std::string& appTag,
                                               std::size_t count, TimeMs now) {
     catchUp(now);
     std::shared_lock lock(mutex_);
     std::vector<RankedEntry> entries;
     auto tagIt = tags_.find(appTag);
     if (tagIt == tags_.end()) return entries;
-    const Tree& tree = board == Board::overall ? tagIt->second->overall : tagIt->second->sevenDay;
-    entries.reserve(std::min(count, tree.size()));
-    for (auto it = tree.begin(); it != tree.end() && entries.size() < count; ++it) {
-        entries.push_back(RankedEntry{it->player->name, it->player->words, it->value});
-    }
+    const Ranking& b =
+        board == rankserver::Board::overall ? tagIt->second->overall : tagIt->second->sevenDay;
+    entries.reserve(std::min(count, b.size()));
+    b.first(count, [&](const Key& e) {
+        entries.push_back(RankedEntry{e.owner->name, e.owner->words, e.value});
+    });
     return entries;
 }
 

@@ -1,14 +1,12 @@
-// The rank index in memory: per application tag, one order-statistic tree per board (a
-// red-black tree whose nodes know their subtree's size), so a player's place costs O(log n)
-// and the first N entries O(N + log n). Seven-day entries leave their board when their score
-// turns seven days old, driven by a heap of expiry times that every query first catches up
-// with. Queries share a lock; writes and expiries take it alone.
+// The rank index in memory: per application tag, one order-statistic set per board
+// (RankBoard), so a player's place costs O(log n) and the first N entries O(N + log n). Seven-day
+// entries leave their board when their score turns seven days old, driven by a heap of expiry times
+// that every query first catches up with. Queries share a lock; writes and expiries take it alone.
 #pragma once
 
 #include "server/RankIndex.h"
 
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
+#include "server/RankBoard.h"
 
 #include <atomic>
 #include <memory>
@@ -33,22 +31,8 @@ public:
 
 private:
     struct Player;
-    // A board entry: higher value first, then the earlier score, then the lower sequence.
-    struct Key {
-        std::int64_t value;
-        TimeMs at;
-        std::int64_t seq;
-        Player* player;
-    };
-    struct KeyOrder {
-        bool operator()(const Key& a, const Key& b) const {
-            if (a.value != b.value) return a.value > b.value;
-            if (a.at != b.at) return a.at < b.at;
-            return a.seq < b.seq;
-        }
-    };
-    using Tree = __gnu_pbds::tree<Key, __gnu_pbds::null_type, KeyOrder, __gnu_pbds::rb_tree_tag,
-                                  __gnu_pbds::tree_order_statistics_node_update>;
+    using Ranking = RankBoard<Player>;
+    using Key = Ranking::Entry;
     struct Tag;
     struct Player {
         std::optional<std::string> name;
@@ -58,8 +42,8 @@ private:
         std::vector<ScoreRecord> recent;
     };
     struct Tag {
-        Tree overall;
-        Tree sevenDay;
+        Ranking overall;
+        Ranking sevenDay;
         std::unordered_map<std::string, Player> players;
     };
     struct Expiry {

@@ -45,6 +45,7 @@ TEST(FaultTest, KillNineDuringWritesLosesNoAcknowledgedWrite) {
     for (int r = 0; r < rounds; ++r) {
         std::vector<Acked> acked;
         std::atomic<bool> inFlight{false};
+        std::atomic<bool> firstAcked{false};
         {
             ServerProcess server(dir.path());
             std::thread writer([&, port = server.port()] {
@@ -62,11 +63,17 @@ TEST(FaultTest, KillNineDuringWritesLosesNoAcknowledgedWrite) {
                         inFlight = false;
                         if (answer->status != 200) return;
                         acked.push_back(a);
+                        firstAcked = true;
                     }
                 } catch (const std::exception&) {
                 }
+                firstAcked = true;
             });
-            std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 40000));
+            // Kill at a random moment of the stream, once it flows (however slow the build).
+            for (int i = 0; i < 10000 && !firstAcked; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 15000));
             if (inFlight) ++killedWithWritesInFlight;
             server.kill9();
             writer.join();

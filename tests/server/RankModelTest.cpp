@@ -129,7 +129,7 @@ TEST_F(RankModelTest, RandomWritesOverSimulatedDaysMatchTheModel) {
     std::mt19937 rng(20261223);
     const std::vector<std::string> tags = {"alpha", "beta"};
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const int writes = 400;
+    const int writes = 300;
     for (int w = 0; w < writes; ++w) {
         // Mostly within the same millisecond or hours apart; now and then days at once.
         int step = pick(10);

@@ -1,0 +1,293 @@
+// The server's getRankJSON throughput and latency with wrk over loopback at 100k players,
+// beside nginx serving the same answer bytes as a static file, in the same run and with the
+// same number of workers. Both servers run from a temporary folder on free loopback ports.
+#include "server/SqliteStore.h"
+
+#include "config/RankProtocol.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef PLIMZO_RANK_SERVER
+#error "PLIMZO_RANK_SERVER must name the server binary"
+#endif
+
+namespace {
+
+const int WORKERS = 4;
+const int PLAYERS = 100'000;
+const char* DURATION = "4s";
+
+std::string imeiOf(int i) {
+    std::string digits = std::to_string(i);
+    return "8620190" + std::string(10 - digits.size(), '0') + digits;
+}
+
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+pid_t spawn(const std::vector<std::string>& args, int outFd) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (outFd >= 0) ::dup2(outFd, 1);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+void stopProcess(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int status;
+    for (int i = 0; i < 500; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
+bool waitForPort(int port) {
+    for (int i = 0; i < 500; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (ok) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// One request over a fresh connection; the answer's body.
+std::string fetch(int port, const std::string& request) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string all;
+    char buf[16384];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) all.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    auto at = all.find("\r\n\r\n");
+    return at == std::string::npos ? "" : all.substr(at + 4);
+}
+
+struct WrkResult {
+    double rps = 0;
+    double p99ms = 0;
+    long errors = 0;
+};
+
+double toMs(const std::string& value, const std::string& unit) {
+    double v = std::stod(value);
+    if (unit == "us") return v / 1000;
+    if (unit == "s") return v * 1000;
+    return v;
+}
+
+std::optional<WrkResult> wrk(const std::string& url, int connections, const std::string& script) {
+    int threads = std::min(connections, WORKERS);
+    std::string cmd = "wrk --latency -t" + std::to_string(threads) + " -c" +
+                      std::to_string(connections) + " -d" + DURATION + " --timeout 5s" +
+                      (script.empty() ? "" : " -s " + script) + " " + url + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return std::nullopt;
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    WrkResult r;
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) {
+        std::fprintf(stderr, "wrk gave no figures:\n%s\n", out.c_str());
+        return std::nullopt;
+    }
+    r.rps = std::stod(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(99%\s+([0-9.]+)(us|ms|s))"))) {
+        r.p99ms = toMs(m[1], m[2]);
+    }
+    if (std::regex_search(out, m, std::regex(R"(Non-2xx or 3xx responses:\s+(\d+))"))) {
+        r.errors += std::stol(m[1]);
+    }
+    if (std::regex_search(
+            out, m,
+            std::regex(
+                R"(Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+))"))) {
+        r.errors += std::stol(m[1]) + std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4]);
+    }
+    return r;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+int main() {
+    namespace fs = std::filesystem;
+    std::signal(SIGPIPE, SIG_IGN);
+    if (std::system("command -v wrk >/dev/null && test -x /usr/sbin/nginx") != 0) {
+        std::fprintf(stderr,
+                     "rank http bench: wrk or nginx missing (scripts/setup installs them)\n");
+        return 1;
+    }
+    std::string tmpl = (fs::temp_directory_path() / "rank-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return 1;
+    const fs::path dir = tmpl;
+    // nginx's workers drop to an unprivileged user when started as root: let them read.
+    ::chmod(dir.c_str(), 0755);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "www");
+    ::chmod((dir / "www").c_str(), 0755);
+
+    // 100k players with names and scores, filled in one transaction.
+    {
+        rankserver::SqliteStore store((dir / "data" / "rank.sqlite3").string());
+        std::vector<rankserver::SqliteStore::Imported> players;
+        std::mt19937 rng(3);
+        const rankserver::TimeMs now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+        for (int i = 0; i < PLAYERS; ++i) {
+            players.push_back({"bench", imeiOf(i), "玩家" + std::to_string(i % 1000), "hi",
+                               static_cast<std::int64_t>(rng() % 100000),
+                               now - static_cast<rankserver::TimeMs>(rng() % 86'400'000)});
+        }
+        store.importPlayers(players);
+    }
+    auto dbBytes = fs::file_size(dir / "data" / "rank.sqlite3") +
+                   (fs::exists(dir / "data" / "rank.sqlite3-wal")
+                        ? fs::file_size(dir / "data" / "rank.sqlite3-wal")
+                        : 0);
+
+    int out[2];
+    if (::pipe(out) != 0) return 1;
+    pid_t server = spawn({PLIMZO_RANK_SERVER, "--port", "0", "--host", "127.0.0.1", "--data",
+                          (dir / "data").string(), "--workers", std::to_string(WORKERS),
+                          "--access-log", (dir / "access.log").string()},
+                         out[1]);
+    ::close(out[1]);
+    std::string line;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    int serverPort = std::atoi(line.substr(line.rfind(':') + 1).c_str());
+
+    const std::string body =
+        "userNumbers=50&appTag=bench&imei=" + imeiOf(PLAYERS / 2) + "&action=getRankJSON";
+    std::string request = "POST " + std::string(config::RANK_SERVICE_PATH) +
+                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string answer = fetch(serverPort, request);
+    if (answer.find("\"dataList\"") == std::string::npos) {
+        std::fprintf(stderr, "rank http bench: the server did not answer: %s\n", answer.c_str());
+        stopProcess(server);
+        return 1;
+    }
+    writeFile((dir / "www" / "answer.json").string(), answer);
+    ::chmod((dir / "www" / "answer.json").c_str(), 0644);
+    writeFile((dir / "post.lua").string(),
+              "wrk.method = \"POST\"\nwrk.body = \"" + body +
+                  "\"\nwrk.headers[\"Content-Type\"] = \"application/x-www-form-urlencoded\"\n");
+
+    int nginxPort = freePort();
+    writeFile((dir / "nginx.conf").string(),
+              "worker_processes " + std::to_string(WORKERS) + ";\ndaemon off;\npid " +
+                  (dir / "nginx.pid").string() + ";\nerror_log " +
+                  (dir / "nginx-error.log").string() +
+                  ";\nevents { worker_connections 1024; }\nhttp {\n  access_log " +
+                  (dir / "nginx-access.log").string() + ";\n  client_body_temp_path " +
+                  (dir / "nb").string() + ";\n  proxy_temp_path " + (dir / "np").string() +
+                  ";\n  fastcgi_temp_path " + (dir / "nf").string() + ";\n  uwsgi_temp_path " +
+                  (dir / "nu").string() + ";\n  scgi_temp_path " + (dir / "ns").string() +
+                  ";\n  keepalive_requests 1000000;\n  server {\n    listen 127.0.0.1:" +
+                  std::to_string(nginxPort) + ";\n    root " + (dir / "www").string() +
+                  ";\n    default_type application/json;\n  }\n}\n");
+    pid_t nginx = spawn({"/usr/sbin/nginx", "-e", (dir / "nginx-error.log").string(), "-p",
+                         dir.string(), "-c", (dir / "nginx.conf").string()},
+                        -1);
+    bool nginxUp = waitForPort(nginxPort);
+
+    std::string rankUrl =
+        "http://127.0.0.1:" + std::to_string(serverPort) + config::RANK_SERVICE_PATH;
+    std::string nginxUrl = "http://127.0.0.1:" + std::to_string(nginxPort) + "/answer.json";
+    std::string script = (dir / "post.lua").string();
+
+    auto r1 = wrk(rankUrl, 1, script);
+    auto r64 = wrk(rankUrl, 64, script);
+    std::optional<WrkResult> n1, n64;
+    if (nginxUp) {
+        n1 = wrk(nginxUrl, 1, "");
+        n64 = wrk(nginxUrl, 64, "");
+    }
+    stopProcess(server);
+    stopProcess(nginx);
+
+    int status = 0;
+    if (r1 && r64) {
+        std::printf("rank.getrank_rps.c1: %.0f req/s\n", r1->rps);
+        std::printf("rank.getrank_rps.c64: %.0f req/s\n", r64->rps);
+        std::printf("rank.getrank_p99_ms.c1: %.3f ms\n", r1->p99ms);
+        std::printf("rank.getrank_p99_ms.c64: %.3f ms\n", r64->p99ms);
+        std::printf("rank.getrank_errors: %ld requests\n", r1->errors + r64->errors);
+    } else {
+        status = 1;
+    }
+    if (n1 && n64) {
+        std::printf("rank.nginx_rps.c1: %.0f req/s\n", n1->rps);
+        std::printf("rank.nginx_rps.c64: %.0f req/s\n", n64->rps);
+        std::printf("rank.nginx_p99_ms.c64: %.3f ms\n", n64->p99ms);
+        if (r64) std::printf("rank.getrank_vs_nginx.c64: %.2f ratio\n", r64->rps / n64->rps);
+    } else {
+        std::fprintf(stderr, "rank http bench: nginx did not run\n");
+        status = 1;
+    }
+    std::printf("rank.answer_bytes.top50: %zu bytes\n", answer.size());
+    std::printf("rank.store_mib_per_million_players: %.0f MiB\n",
+                static_cast<double>(dbBytes) / (1 << 20) * 1'000'000 / PLAYERS);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return status;
+}
