@@ -1,6 +1,7 @@
 #include "app/EmbeddedStart.h"
 
 #include "app/Startup.h"
+#include "app/ToolkitEmbedding.h"
 #include "engine/core/Assets.h"
 #include "engine/core/CallTrace.h"
 #include "engine/core/Director.h"
@@ -37,6 +38,7 @@ void hostSteps() {
     game::myLog(game::searchListText(game::nativeCodeSearchList()));
     game::myLog("nowPath");
     game::loadGameModule();
+    installToolkitEmbedding();
     startup();
 }
 

@@ -38,7 +38,7 @@ const char* Options::usage() {
            "[--prefs FILE]\n"
            "              [--trace FILE] [--screenshot SECONDS:FILE.png]... [--size WxH] "
            "[--autoplay]\n"
-           "              [--hazards] [--start load|title|run|launcher]\n"
+           "              [--hazards] [--start load|title|run|launcher] [--language cn|en]\n"
            "              [--rank-host H] [--rank-port N] [--rank-path P] "
            "[--rank-fallback-imei DIGITS]\n"
            "              [--rank-sign-separator C] [--rank-sign-case lower|upper] "
@@ -69,7 +69,7 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
             o.hazards = true;
         } else if (a == "--until" || a == "--fps" || a == "--seed" || a == "--script" ||
                    a == "--prefs" || a == "--trace" || a == "--screenshot" || a == "--size" ||
-                   a == "--start") {
+                   a == "--start" || a == "--language") {
             auto v = value();
             if (!v) return std::nullopt;
             if (a == "--until") {
@@ -107,6 +107,9 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
                 if (*v != "load" && *v != "title" && *v != "run" && *v != "launcher")
                     return bad(*v);
                 o.start = *v;
+            } else if (a == "--language") {
+                if (*v != "cn" && *v != "en") return bad(*v);
+                o.language = *v;
             }
         } else if (auto key = rankKey(a)) {
             auto v = value();

@@ -24,6 +24,7 @@ struct Options {
     bool autoplay = false;                        // --autoplay
     bool hazards = false;                         // --hazards
     std::string start = "load";                   // --start load|title|run|launcher
+    std::string language;  // --language cn|en (the toolkit's screens; default by the system)
     // --rank-KEY VALUE: the rank client's settings (orvendel/rank/RankSettings.h), each
     // already checked; applied over the environment's, in the order given.
     std::vector<std::pair<std::string, std::string>> rankSettings;

@@ -4,6 +4,7 @@
 #include "app/HazardMode.h"
 #include "app/Options.h"
 #include "app/Startup.h"
+#include "app/ToolkitEmbedding.h"
 #include "app/ToolkitScenes.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -90,6 +91,7 @@ int runProgram(int argc, char** argv) {
         engine::AudioPlayer::install(std::make_unique<engine::SdlAudioPlayer>());
     }
 
+    if (!o.language.empty()) setToolkitLanguage(o.language);
     GameOptions gameOptions;
     gameOptions.firstScene = o.start;
     gameOptions.hazards = o.hazards;

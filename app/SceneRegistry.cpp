@@ -38,6 +38,11 @@ bool isKnownStartScene(const std::string& name) {
     return name == "load" || name == "title" || name == "run" || extraScenes().count(name) > 0;
 }
 
+std::shared_ptr<engine::Scene> makeRegisteredScene(const std::string& name) {
+    auto it = extraScenes().find(name);
+    return it == extraScenes().end() ? nullptr : it->second();
+}
+
 void showStartScene(const std::string& name) {
     gameScene::LoadScene::loadModule();
     auto& director = engine::Director::get();

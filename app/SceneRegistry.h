@@ -17,6 +17,8 @@ void registerStartScene(const std::string& name,
                         std::function<std::shared_ptr<engine::Scene>()> make);
 // Whether `name` can start: "load", "title", "run" or a registered name.
 bool isKnownStartScene(const std::string& name);
+// A new scene of a registered name; null for the game's own names and unknown ones.
+std::shared_ptr<engine::Scene> makeRegisteredScene(const std::string& name);
 // Runs the scene `name` stands for as the director's first scene; an unknown name runs the
 // loading screen, the normal start.
 void showStartScene(const std::string& name);

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/SceneRegistry.h"
+#include "app/ToolkitEmbedding.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Console.h"
 #include "game/ErrorReport.h"
@@ -43,6 +44,7 @@ bool standaloneStart(const GameOptions& startWith) {
     game::missingFilePopup = false;
     // The game's code modules are linked into the program: there is no package to load.
     game::loadGameModule();
+    installToolkitEmbedding();
     startup();
     return true;
 }

@@ -1,5 +1,9 @@
 #include "engine/core/Application.h"
 
+#include <SDL.h>
+
+#include <cctype>
+
 namespace engine {
 
 namespace {
@@ -22,6 +26,16 @@ std::string Application::platformName() {
 void Application::setPlatformName(std::string n) {
     name() = std::move(n);
 }
+std::string Application::systemLanguage() {
+    std::string code;
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        if (locales[0].language) code = locales[0].language;
+        SDL_free(locales);
+    }
+    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return code;
+}
+
 void Application::quit() {
     quitFlag = true;
 }
