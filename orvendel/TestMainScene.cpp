@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
 #include "orvendel/LevelSelect/SelectScene.h"
+#include "orvendel/rank/Test_Rank.h"
 
 namespace orvendel {
 
@@ -26,11 +27,6 @@ const char* eventName(engine::ListView::Event::Kind kind) {
     return "event";
 }
 
-// The rank screen in a scene of its own.
-std::shared_ptr<engine::Scene> makeRankScreen() {
-    return nullptr;  // RANKSCREEN
-}
-
 // A demo scene gets the way back: the back key returns to a new launcher.
 std::shared_ptr<engine::Scene> withWayBack(std::shared_ptr<engine::Scene> scene) {
     if (!scene) return nullptr;
@@ -46,7 +42,7 @@ std::shared_ptr<engine::Scene> withWayBack(std::shared_ptr<engine::Scene> scene)
 TestMainScene::TestMainScene() {
     entries_ = {
         {"选关器", [] { return withWayBack(std::make_shared<LevelSelect::SelectScene>()); }},
-        {"排行榜", [] { return withWayBack(makeRankScreen()); }},
+        {"排行榜", [] { return withWayBack(rank::makeRankScreenScene()); }},
     };
     engine::Size visible = Director::get().getVisibleSize();
 

@@ -1,0 +1,122 @@
+// How the rank screen looks in the landscape window: the name panel and a list of 50
+// entries, in both languages, on a 16:9 and a 4:3 screen. The portrait screen is shown
+// whole, scaled to the visible height and centred; the list is clipped to its well. Set
+// PLIMZO_TEST_PNG_DIR to keep the pictures ("rank-<what>-<language>-1136x<height>.png").
+#include "RankScreenFixture.h"
+#include "RankServerProcess.h"
+
+#include "engine/platform/FixedWidthScaling.h"
+#include "tests/engine/PixelCanvas.h"
+
+namespace {
+
+using namespace testsupport;
+
+struct Look {
+    std::string language;
+    int height;  // pixels of a 1136-wide screen
+    friend void PrintTo(const Look& l, std::ostream* os) { *os << l.language << " " << l.height; }
+};
+
+class RankScreenLookTest : public RankScreenTest, public ::testing::WithParamInterface<Look> {
+protected:
+    void SetUp() override {
+        RankScreenTest::SetUp();
+        server = std::make_unique<RankServerProcess>();
+        useServer(server->port());
+        game->lang = GetParam().language;
+        engine::Director::get().setVisibleSize(engine::fixedWidthVisibleSize(1136, height()));
+    }
+    void TearDown() override {
+        RankScreenTest::TearDown();
+        server.reset();
+    }
+    int height() const { return GetParam().height; }
+    std::string name(const std::string& what) const {
+        return "rank-" + what + "-" + GetParam().language + "-1136x" + std::to_string(height());
+    }
+    // Checks shared by both pictures: the portrait screen fills the height, centred, with
+    // the backdrop on both sides.
+    void checkFrame(const pixeltest::Canvas& canvas) {
+        const double scale = height() / 1136.0;
+        const double left = (1136 - 640 * scale) / 2;
+        EXPECT_DOUBLE_EQ(host->stageScale(), scale);
+        EXPECT_TRUE(pixeltest::near(canvas.at(left / 2, height() / 2.0), {24, 28, 40, 255}));
+        EXPECT_TRUE(pixeltest::near(canvas.at(1136 - left / 2, height() / 2.0), {24, 28, 40, 255}));
+        // The background's frame reaches across the stage (its brown rim at the sides).
+        EXPECT_TRUE(canvas.lit(left + 4, height() / 2.0));
+        EXPECT_TRUE(canvas.lit(left + 636 * scale, height() / 2.0));
+    }
+    std::unique_ptr<RankServerProcess> server;
+};
+
+TEST_P(RankScreenLookTest, TheNamePanelWithATypedName) {
+    auto& s = open();
+    typeName(GetParam().language == "cn" ? "小明跑得快" : "Runner");
+    pixeltest::Canvas canvas(name("namepanel"), 1136, height());
+    checkFrame(canvas);
+    // The panel sits over the dimmed screen in the middle; the typed name shows on it.
+    const engine::Rect panel = s.nameback()->getWorldBox();
+    EXPECT_NEAR(panel.x + panel.width / 2, 568, 1);
+    EXPECT_NEAR(panel.y + panel.height / 2, height() / 2.0, 1);
+    const engine::Rect label = s.nameLabel()->getWorldBox();
+    EXPECT_GT(label.width, 20);
+    EXPECT_TRUE(panel.contains({label.x, label.y}));
+    EXPECT_TRUE(panel.contains({label.maxX(), label.maxY()}));
+    bool ink = false;  // some dark text pixels inside the label's box
+    for (double x = label.x; x < label.maxX() && !ink; x += 1) {
+        const auto c = canvas.at(x, label.y + label.height / 2);
+        ink = c.r < 90 && c.g < 90 && c.b < 90;
+    }
+    EXPECT_TRUE(ink);
+}
+
+TEST_P(RankScreenLookTest, AListOfFiftyEntries) {
+    seedPlayers(49);
+    postOwnScore(6010);  // between the 19th and the 20th
+    prefs().setBool("initName", true);
+    auto& s = open();
+    ASSERT_NE(s.layer(), nullptr);
+    auto& list = s.layer()->listView();
+    ASSERT_EQ(list.itemCount(), 50u);
+    EXPECT_GT(list.maxScroll(), 0);
+    pixeltest::Canvas canvas(name("list"), 1136, height());
+    checkFrame(canvas);
+    // Rows are drawn inside the list's rectangle only.
+    const engine::Rect well = list.clipRect();
+    const double x = well.x + well.width / 2;
+    EXPECT_TRUE(list.isItemVisible(0));
+    EXPECT_FALSE(list.isItemVisible(49));
+    const engine::Rect first = list.item(0)->getWorldBox();
+    EXPECT_NEAR(first.maxY(), well.maxY(), 1e-6);
+    EXPECT_TRUE(canvas.lit(x, first.y + first.height / 2));
+    // The rank label shows the player's rank in red.
+    const engine::Rect label = s.userRankLabel()->getWorldBox();
+    bool red = false;
+    for (double px = label.x; px < label.maxX() && !red; px += 1) {
+        const auto c = canvas.at(px, label.y + label.height / 2);
+        red = c.r > 180 && c.g < 80 && c.b < 80;
+    }
+    EXPECT_TRUE(red);
+    EXPECT_EQ(s.userRankLabel()->getString(),
+              GetParam().language == "cn" ? "您当前排名为第20名" : "Your ranking is: 20");
+
+    // Dragged to its end, the last row rests on the bottom edge of the well.
+    const engine::Rect before = list.item(49)->getWorldBox();
+    touchDown(1, x, well.y + 20);
+    touchMove(1, x, well.y + 20 + 3000);
+    touchUp(1, x, well.y + 20 + 3000);
+    EXPECT_NEAR(list.item(49)->getWorldBox().y, well.y, 1e-6);
+    EXPECT_GT(list.item(49)->getWorldBox().y, before.y);
+    pixeltest::Canvas end(name("list-end"), 1136, height());
+    EXPECT_TRUE(end.lit(x, well.y + 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndScreens, RankScreenLookTest,
+                         ::testing::Values(Look{"cn", 640}, Look{"en", 640}, Look{"cn", 852},
+                                           Look{"en", 852}),
+                         [](const ::testing::TestParamInfo<Look>& p) {
+                             return p.param.language + "_" + std::to_string(p.param.height);
+                         });
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The rank screen against the real rank server on a loopback port with a fresh database:
+// the first visit with its name panel, a returning player, the name rule, the server down,
+// and what the screen asks of its embedding game.
+#include "LoopbackHttpServer.h"
+#include "RankScreenFixture.h"
+#include "RankServerProcess.h"
+
+#include <gmock/gmock.h>
+
+using namespace testsupport;
+using orvendel::rank::SelectScene;
+
+namespace {
+
+class RankScreenServerTest : public RankScreenTest {
+protected:
+    void SetUp() override {
+        RankScreenTest::SetUp();
+        server = std::make_unique<RankServerProcess>();
+        useServer(server->port());
+    }
+    void TearDown() override {
+        RankScreenTest::TearDown();
+        server.reset();
+    }
+    std::unique_ptr<RankServerProcess> server;
+};
+
+TEST_F(RankScreenServerTest, AFirstVisitRegistersTheNameAndThenShowsTheListWithTheRank) {
+    seedPlayers(3);      // 8850, 8700, 8550
+    postOwnScore(8600);  // third of four, no name yet
+    SelectScene& s = open();
+    EXPECT_EQ(game->calls, std::vector<std::string>{"cutAds"});
+    ASSERT_TRUE(s.isInitName());
+    ASSERT_NE(s.nameback(), nullptr);
+    EXPECT_EQ(s.loading(), nullptr);  // no indicator and no list before a name
+    EXPECT_EQ(s.layer(), nullptr);
+
+    typeName("小明");
+    EXPECT_EQ(s.nameLabel()->getString(), "小明");
+    EXPECT_EQ(prefs().getString("name", ""), "小明");
+    EXPECT_FALSE(prefs().getBool("initName", false));  // nothing is sent before the confirm
+    confirm();
+
+    EXPECT_EQ(s.nameback(), nullptr);  // the panel and its dim layer are gone
+    EXPECT_EQ(countOnScreen("ColorLayer"), 0);
+    EXPECT_TRUE(prefs().getBool("initName", false));
+    EXPECT_EQ(s.loading(), nullptr);  // the list came: the indicator went
+    ASSERT_NE(s.layer(), nullptr);
+    EXPECT_EQ(s.userRankLabel()->getString(), "您当前排名为第3名");
+    EXPECT_TRUE(console.contains("当前用户排名为3"));
+    EXPECT_TRUE(console.contains("braskLog   请求数据成功"));
+
+    // The server holds the name: the player's row shows it.
+    auto& list = s.layer()->listView();
+    ASSERT_EQ(list.itemCount(), 4u);
+    const auto own = rowOf(*list.item(2));
+    EXPECT_THAT(own.texts, ::testing::ElementsAre("3", "小明", "8600"));
+    EXPECT_EQ(rowOf(*list.item(0)).texts[1], "runner1");
+    EXPECT_TRUE(game->toasts.empty());
+}
+
+TEST_F(RankScreenServerTest, AReturningPlayerSeesTheListWhenTheScreenOpens) {
+    seedPlayers(2);
+    postOwnScore(9999);
+    prefs().setBool("initName", true);
+    SelectScene& s = open();
+    EXPECT_FALSE(s.isInitName());
+    EXPECT_EQ(s.nameback(), nullptr);
+    EXPECT_EQ(s.loading(), nullptr);
+    EXPECT_EQ(s.userRankLabel()->getString(), "您当前排名为第1名");
+    ASSERT_NE(s.layer(), nullptr);
+    EXPECT_EQ(s.layer()->listView().itemCount(), 3u);
+    // Unnamed, the player's own entry is shown under the stand-in name.
+    EXPECT_EQ(rowOf(*s.layer()->listView().item(0)).texts[1], "Vorlitz1");
+}
+
+TEST_F(RankScreenServerTest, RenamingFetchesTheListAgainAndReplacesIndicatorAndLabel) {
+    postOwnScore(100);
+    prefs().setBool("initName", true);
+    SelectScene& s = open();
+    ASSERT_NE(s.layer(), nullptr);
+    auto* first = s.layer();
+    tapOn(s.modifyBtn());
+    ASSERT_NE(s.nameback(), nullptr);
+    typeName("Mo");
+    confirm();
+    ASSERT_NE(s.layer(), nullptr);
+    EXPECT_NE(s.layer(), first);
+    EXPECT_EQ(rowOf(*s.layer()->listView().item(0)).texts[1], "Mo");
+    EXPECT_EQ(countOnScreen("Label"), 1);  // one rank label, not one per init
+    EXPECT_EQ(s.loading(), nullptr);
+    EXPECT_EQ(std::count(console.lines.begin(), console.lines.end(), "当前用户排名为1"), 2);
+}
+
+TEST_F(RankScreenServerTest, OnlyOneOfTwoListsAskedForInARowIsShown) {
+    postOwnScore(100);
+    prefs().setBool("initName", true);
+    SelectScene& s = open();
+    console.lines.clear();
+    // Two fetches whose answers are both still on their way: the first one's is ignored.
+    s.init();
+    s.init();
+    advance(0);
+    EXPECT_EQ(countOnScreen("Label"), 1);
+    EXPECT_EQ(s.loading(), nullptr);
+    EXPECT_EQ(std::count(console.lines.begin(), console.lines.end(), "当前用户排名为1"), 1);
+    EXPECT_EQ(s.layer()->listView().itemCount(), 1u);
+}
+
+TEST_F(RankScreenServerTest, TheNameRuleCountsCharactersAndARefusalKeepsTheEarlierName) {
+    SelectScene& s = open();
+    struct Case {
+        std::string typed;
+        bool accepted;
+        std::string toast;  // "" when none
+    };
+    const std::vector<Case> cases = {
+        {"八个字的名字正好", true, ""},  // 8 Chinese characters (24 bytes)
+        {"abcdefgh", true, ""},          // 8 Latin
+        {"abcdefghi", false, "不能超过8个字"},
+        {"九个字的名字太长了", false, "不能超过8个字"},
+        {"", false, "不能为空"},
+        {"   ", true, ""},  // spaces are characters
+        {"a", true, ""},
+    };
+    std::string shown;
+    for (const auto& c : cases) {
+        game->toasts.clear();
+        typeName(c.typed);
+        if (c.accepted) shown = c.typed;
+        EXPECT_EQ(s.nameLabel()->getString(), shown) << "'" << c.typed << "'";
+        EXPECT_EQ(s.pendingName(), shown) << "'" << c.typed << "'";
+        EXPECT_EQ(prefs().getString("name", "<none>"), shown.empty() ? "<none>" : shown)
+            << "'" << c.typed << "'";
+        EXPECT_EQ(game->toasts,
+                  c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast})
+            << "'" << c.typed << "'";
+        EXPECT_EQ(s.nameEdit()->getText(), "") << "the field is cleared after every entry";
+        EXPECT_EQ(s.rightName(), !shown.empty());
+    }
+}
+
+TEST_F(RankScreenServerTest, TheConfirmButtonSendsNothingBeforeAValidName) {
+    postOwnScore(100);
+    SelectScene& s = open();
+    typeName("");  // refused
+    auto* button = s.confirmBtn();
+    touchDown(1, button->getWorldBox().x + 5, button->getWorldBox().y + 5);
+    EXPECT_DOUBLE_EQ(button->getScale(), 1.1);
+    touchUp(1, button->getWorldBox().x + 5, button->getWorldBox().y + 5);
+    advance(1);
+    EXPECT_NE(s.nameback(), nullptr);  // still open
+    EXPECT_FALSE(prefs().getBool("initName", false));
+    EXPECT_EQ(engine::HttpClient::get().inFlight(), 0u);
+    EXPECT_EQ(s.layer(), nullptr);
+}
+
+TEST_F(RankScreenServerTest, TheDimLayerKeepsASecondPanelFromOpeningButNotTheWayOut) {
+    SelectScene& s = open();
+    auto* first = s.nameback();
+    tapOn(s.modifyBtn());  // under the dim layer
+    EXPECT_EQ(s.nameback(), first);
+    EXPECT_EQ(countOnScreen("ColorLayer"), 1);
+    tapOn(s.exitBtn());
+    EXPECT_THAT(game->calls, ::testing::ElementsAre("cutAds", "effect:button", "topToMain"));
+}
+
+TEST_F(RankScreenServerTest, EnglishUsesItsOwnImagesAndTexts) {
+    game->lang = "en";
+    postOwnScore(100);
+    SelectScene& s = open();
+    EXPECT_EQ(s.back()->getSpriteFrame()->image->name(), "english/topback.png");
+    EXPECT_EQ(s.nameback()->getSpriteFrame()->image->name(), "english/3.png");
+    EXPECT_EQ(s.confirmBtn()->getSpriteFrame()->image->name(), "english/Yqueding_0.png");
+    EXPECT_EQ(s.modifyBtn()->getSpriteFrame()->image->name(), "english/modifyBtn.png");
+    typeName("Ann");
+    confirm();
+    EXPECT_EQ(s.userRankLabel()->getString(), "Your ranking is: 1");
+}
+
+class RankScreenDownTest : public RankScreenTest {
+protected:
+    void SetUp() override {
+        RankScreenTest::SetUp();
+        useServer(closed.port());
+    }
+    ClosedPort closed;
+};
+
+TEST_F(RankScreenDownTest, ANameThatCannotBeRegisteredIsToldAndAskedForAgainNextTime) {
+    SelectScene& s = open();
+    typeName("小明");
+    confirm();
+    EXPECT_EQ(game->toasts, std::vector<std::string>{"设置名字失败，请检查网络"});
+    EXPECT_FALSE(prefs().getBool("initName", false));
+    EXPECT_EQ(prefs().getString("name", ""), "小明");
+    EXPECT_EQ(s.nameback(), nullptr);
+    EXPECT_EQ(s.layer(), nullptr);
+    // The rename button opens the panel again.
+    tapOn(s.modifyBtn());
+    EXPECT_NE(s.nameback(), nullptr);
+}
+
+TEST_F(RankScreenDownTest, AListThatCannotBeFetchedKeepsTheIndicatorRunning) {
+    prefs().setBool("initName", true);
+    SelectScene& s = open();
+    EXPECT_TRUE(console.contains("braskLog   请求数据失败"));
+    ASSERT_NE(s.loading(), nullptr);
+    const auto* frame = s.loading()->getSpriteFrame().get();
+    advance(0.05);  // two and a half frames of 0.02 s
+    EXPECT_NE(s.loading()->getSpriteFrame().get(), frame);
+    EXPECT_EQ(s.loading()->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(s.userRankLabel()->getString(), "您当前排名为第0名");
+    EXPECT_EQ(s.layer()->listView().itemCount(), 0u);
+}
+
+// A service that gives a rank text of one character: the rank text is empty.
+TEST_F(RankScreenTest, AnEmptyRankTextAndAnEmptyListStillShowTheLabel) {
+    LoopbackHttpServer fake([](const ReceivedRequest&) {
+        return Reply{200, R"({"dataList":[],"nowUserRank":"名"})"};
+    });
+    useServer(fake.port());
+    prefs().setBool("initName", true);
+    SelectScene& s = open();
+    EXPECT_EQ(s.userRankLabel()->getString(), "您当前排名为第名");
+    EXPECT_EQ(s.loading(), nullptr);
+    EXPECT_EQ(s.layer()->listView().itemCount(), 0u);
+    EXPECT_TRUE(console.contains("当前用户排名为"));
+}
+
+}  // namespace
