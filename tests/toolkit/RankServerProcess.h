@@ -24,12 +24,11 @@ public:
         if (!::mkdtemp(dir)) throw std::runtime_error("no scratch folder");
         data_ = dir;
         int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("no pipe");
+        // Close-on-exec, so that no later child (another server) holds this pipe open.
+        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
             ::execl(PLIMZO_RANK_SERVER, PLIMZO_RANK_SERVER, "--host", "127.0.0.1", "--port", "0",
                     "--data", data_.c_str(), "--workers", "2", "--access-log", "none",
                     static_cast<char*>(nullptr));
@@ -54,6 +53,9 @@ public:
             throw std::runtime_error("the rank server did not start: " + line);
         }
         port_ = std::atoi(line.c_str() + colon + 1);
+        // Nothing more is read: the server's later output must not fill a pipe nobody drains.
+        ::close(out_);
+        out_ = -1;
     }
     ~RankServerProcess() { stop(); }
     RankServerProcess(const RankServerProcess&) = delete;

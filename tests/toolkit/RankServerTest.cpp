@@ -1,77 +1,15 @@
 // The client against our own rank server (build/rank-server as a child process on a free
 // loopback port): every operation as a user of the toolkit would make it.
 #include "RankClientFixture.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "RankServerProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 using namespace orvendel;
 
 namespace {
 
-// The server with its data in a fresh folder; stopped and removed at the end.
-class RankServerProcess {
-public:
-    RankServerProcess() {
-        char dir[] = "/tmp/plimzo-rank-XXXXXX";
-        if (!::mkdtemp(dir)) throw std::runtime_error("mkdtemp failed");
-        dataDir_ = dir;
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        std::vector<std::string> args = {PLIMZO_RANK_SERVER, "--port",       "0",
-                                         "--host",           "127.0.0.1",    "--data",
-                                         dataDir_,           "--access-log", "none"};
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(fds[1], 1);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // Its first line: "rank-server listening on 127.0.0.1:PORT".
-        std::string line;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char buf[256];
-            ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            line.append(buf, static_cast<size_t>(n));
-        }
-        ::close(fds[0]);
-        auto nl = line.find('\n');
-        auto colon = line.rfind(':', nl);
-        if (nl != std::string::npos && colon != std::string::npos)
-            port_ = std::atoi(line.substr(colon + 1, nl - colon - 1).c_str());
-    }
-    ~RankServerProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            int status;
-            ::waitpid(pid_, &status, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    std::string dataDir_;
-};
+using testsupport::RankServerProcess;
 
 class RankServerTest : public testsupport::RankClientTest {};
 
