@@ -18,6 +18,12 @@ public:
     // Lifecycle only (focus back): carries on a track that focus loss paused.
     virtual void resumeMusic() = 0;
 
+    // The app left the foreground: whatever sounds stops until resume(). By default the
+    // music pauses; a player that also holds effects or a device pauses those too.
+    virtual void suspend() { pauseMusic(); }
+    // The app is back: what suspend() paused carries on.
+    virtual void resume() { resumeMusic(); }
+
     // The process's player (a recording one until the platform installs its own).
     static AudioPlayer& get();
     static void install(std::unique_ptr<AudioPlayer> player);

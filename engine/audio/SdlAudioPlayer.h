@@ -33,9 +33,9 @@ public:
     void resumeMusic() override;
 
     // The app left the foreground: everything that sounds is paused.
-    void suspend();
+    void suspend() override;
     // The app is back: what suspend() paused carries on.
-    void resume();
+    void resume() override;
 
     // Whether the audio device is open.
     bool deviceOpen() const { return open_; }

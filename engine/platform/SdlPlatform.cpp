@@ -1,6 +1,6 @@
 #include "engine/platform/SdlPlatform.h"
 
-#include "engine/audio/SdlAudioPlayer.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/input/TextInput.h"
@@ -208,11 +208,7 @@ void SdlPlatform::enterBackground() {
     background_ = true;
     cancelTouches();
     Director::get().setPaused(true);
-    if (auto* sdl = dynamic_cast<SdlAudioPlayer*>(&AudioPlayer::get())) {
-        sdl->suspend();
-    } else {
-        AudioPlayer::get().pauseMusic();
-    }
+    AudioPlayer::get().suspend();
     // A phone may end a process in the background without a word.
     PreferenceStore::get().flush();
 }
@@ -224,11 +220,7 @@ void SdlPlatform::enterForeground() {
     // The time away is not game time.
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
-    if (auto* sdl = dynamic_cast<SdlAudioPlayer*>(&AudioPlayer::get())) {
-        sdl->resume();
-    } else {
-        AudioPlayer::get().resumeMusic();
-    }
+    AudioPlayer::get().resume();
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {

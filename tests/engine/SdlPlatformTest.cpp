@@ -343,6 +343,37 @@ TEST_F(SdlPlatformTest, LeavingTheForegroundStopsTheClockAndPausesTheMusic) {
     std::filesystem::remove_all(dir);
 }
 
+// Any installed player hears the lifecycle through the interface, not only the SDL one.
+TEST_F(SdlPlatformTest, TheLifecycleSuspendsAndResumesWhicheverPlayerIsInstalled) {
+    struct CountingPlayer : RecordingAudioPlayer {
+        int* suspends;
+        int* resumes;
+        CountingPlayer(int* s, int* r) : suspends(s), resumes(r) {}
+        void suspend() override { ++*suspends; }
+        void resume() override { ++*resumes; }
+    };
+    int suspends = 0;
+    int resumes = 0;
+    AudioPlayer::install(std::make_unique<CountingPlayer>(&suspends, &resumes));
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_LOST), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_LOST), 0);
+    EXPECT_EQ(suspends, 1);
+    EXPECT_EQ(resumes, 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_GAINED), 0);
+    EXPECT_EQ(suspends, 1);
+    EXPECT_EQ(resumes, 1);
+    AudioPlayer::install(std::make_unique<RecordingAudioPlayer>());
+
+    // The recording player, which holds no device, pauses and resumes its music.
+    testsupport::TraceCapture trace;
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_LOST), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_GAINED), 0);
+    auto audio = trace.of("audio");
+    ASSERT_EQ(audio.size(), 2u);
+    EXPECT_EQ(audio[0]["op"], "pauseMusic");
+    EXPECT_EQ(audio[1]["op"], "resumeMusic");
+}
+
 TEST_F(SdlPlatformTest, ATouchHeldWhenTheAppLeavesIsCancelled) {
     open(1136, 640);
     platform.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 100, 100), 0);
