@@ -2,11 +2,11 @@
 // every failure escaping a callback.
 #include "TestSupport.h"
 
+#include "ScriptedAndroidBridge.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "game/ErrorReport.h"
 #include "host/Bridges.h"
-#include "host/ScriptedAndroidBridge.h"
 
 #include <gtest/gtest.h>
 

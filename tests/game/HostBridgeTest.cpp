@@ -1,11 +1,11 @@
 // The game's host operations through the scripted bridges and without any bridge: what each
 // one passes, the line it writes, what it gives, and the cadence of the interstitial advert.
+#include "ScriptedAndroidBridge.h"
+#include "ScriptedIosBridge.h"
 #include "engine/core/Application.h"
 #include "game/HostBridge.h"
 #include "host/Bridges.h"
 #include "host/GameFunctions.h"
-#include "host/ScriptedAndroidBridge.h"
-#include "host/ScriptedIosBridge.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // embedded one, which asks the host where the game is installed.
 #include "TestSupport.h"
 
+#include "ScriptedAndroidBridge.h"
 #include "app/EmbeddedStart.h"
 #include "app/Startup.h"
 #include "engine/audio/AudioPlayer.h"
@@ -12,7 +13,6 @@
 #include "game/HostBridge.h"
 #include "gameScene/LoadScene.h"
 #include "host/Bridges.h"
-#include "host/ScriptedAndroidBridge.h"
 
 #include <gtest/gtest.h>
 

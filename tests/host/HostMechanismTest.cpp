@@ -1,12 +1,12 @@
 // The host-call mechanism without a phone: which bridge is present, the trace event of every
 // attempted call, the three console lines, game-function handles and the scripted bridges.
+#include "ScriptedAndroidBridge.h"
+#include "ScriptedIosBridge.h"
 #include "engine/core/Director.h"
 #include "host/Bridges.h"
 #include "host/GameFunctions.h"
 #include "host/HostCall.h"
 #include "host/HostLines.h"
-#include "host/ScriptedAndroidBridge.h"
-#include "host/ScriptedIosBridge.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // cadence of its visits and the back key.
 #include "ScreenFixture.h"
 
+#include "ScriptedAndroidBridge.h"
 #include "engine/core/Application.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "gameScene/ImageButton.h"
-#include "host/ScriptedAndroidBridge.h"
 
 namespace {
 

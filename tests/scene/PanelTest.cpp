@@ -2,11 +2,11 @@
 // with their sounds, the slide-out and what follows it.
 #include "ScreenFixture.h"
 
+#include "ScriptedAndroidBridge.h"
 #include "engine/core/LabelBMFont.h"
 #include "gameScene/ImageButton.h"
 #include "gameScene/OverLayer.h"
 #include "gameScene/PauseLayer.h"
-#include "host/ScriptedAndroidBridge.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "host/ScriptedIosBridge.h"
+#include "ScriptedIosBridge.h"
 
 #include "host/IosAnswerText.h"
 

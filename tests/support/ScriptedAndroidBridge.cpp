@@ -1,4 +1,4 @@
-#include "host/ScriptedAndroidBridge.h"
+#include "ScriptedAndroidBridge.h"
 
 #include "host/GameFunctions.h"
 
