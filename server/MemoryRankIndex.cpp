@@ -13,6 +13,7 @@ MemoryRankIndex::~MemoryRankIndex() = default;
 
 void MemoryRankIndex::rebuild(Store& store, TimeMs now) {
     std::unique_lock lock(mutex_);
+    ++version_;
     tags_.clear();
     expiries_ = {};
     playerTotal_ = 0;
@@ -26,6 +27,7 @@ void MemoryRankIndex::update(const PlayerRecord& player) {
 }
 
 void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
+    ++version_;
     std::unique_ptr<Tag>& slot = tags_[record.appTag];
     if (!slot) slot = std::make_unique<Tag>();
     Tag& tag = *slot;
@@ -87,6 +89,7 @@ void MemoryRankIndex::expireLocked(TimeMs now) {
         expiries_.pop();
         Player& p = *e.player;
         if (p.recent.empty() || p.recent.front().seq != e.seq) continue;
+        ++version_;
         const ScoreRecord& head = p.recent.front();
         e.tag->sevenDay.erase(Key{head.value, head.at, head.seq, &p});
         std::size_t drop = 1;
@@ -137,6 +140,11 @@ std::vector<RankedEntry> MemoryRankIndex::top(rankserver::Board board, const std
         entries.push_back(RankedEntry{e.owner->name, e.owner->words, e.value});
     });
     return entries;
+}
+
+std::optional<std::uint64_t> MemoryRankIndex::version(TimeMs now) {
+    catchUp(now);
+    return version_.load();
 }
 
 std::size_t MemoryRankIndex::playerCount(const std::string& appTag) {

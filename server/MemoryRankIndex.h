@@ -28,6 +28,7 @@ public:
     std::vector<RankedEntry> top(Board board, const std::string& appTag, std::size_t count,
                                  TimeMs now) override;
     std::size_t playerCount(const std::string& appTag) override;
+    std::optional<std::uint64_t> version(TimeMs now) override;
 
 private:
     struct Player;
@@ -65,6 +66,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Tag>> tags_;
     std::priority_queue<Expiry, std::vector<Expiry>, std::greater<>> expiries_;
     std::atomic<TimeMs> nextExpiry_;
+    std::atomic<std::uint64_t> version_{0};
     std::size_t playerTotal_ = 0;
 };
 

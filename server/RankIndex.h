@@ -50,6 +50,15 @@ public:
                                          TimeMs now) = 0;
     // Players known for the tag (with or without a score).
     virtual std::size_t playerCount(const std::string& appTag) = 0;
+
+    // A number that changes whenever any board may have changed by `now` (a write, a score
+    // leaving the seven-day window), so that answers built from the boards can be reused
+    // while it stays. None when the index cannot tell (shared with other servers, say): then
+    // nothing is reused.
+    virtual std::optional<std::uint64_t> version(TimeMs now) {
+        (void)now;
+        return std::nullopt;
+    }
 };
 
 }  // namespace rankserver

@@ -43,6 +43,8 @@ std::string rankText(const std::optional<std::uint64_t>& rank) {
     return std::to_string(rank ? *rank + 1 : 0) + "名";
 }
 
+constexpr std::size_t MAX_CACHED_LISTS = 256;
+
 }  // namespace
 
 RankService::RankService(Store& store, RankIndex& index, const Clock& clock, ServiceLimits limits)
@@ -202,15 +204,22 @@ ServiceReply RankService::handle(std::string_view formBody) {
     return withAction(refusal(400, "unknown action"));
 }
 
-ServiceReply RankService::listAnswer(Board board, const std::string& appTag,
-                                     const std::string& imei, std::size_t count) {
-    TimeMs now = clock_.now();
+std::shared_ptr<const std::string> RankService::listJson(Board board, const std::string& appTag,
+                                                         std::size_t count, TimeMs now) {
+    // The version is read before the boards, so a list is never kept under a newer version
+    // than the boards it was built from.
+    std::optional<std::uint64_t> version = index_.version(now);
+    auto key = std::make_tuple(board, appTag, count);
+    if (version) {
+        std::shared_lock lock(cacheMutex_);
+        auto it = cache_.find(key);
+        if (it != cache_.end() && it->second.version == *version) return it->second.json;
+    }
     std::vector<RankedEntry> entries = index_.top(board, appTag, count, now);
-    Standing s = index_.standing(board, appTag, imei, now);
-    ServiceReply r;
-    std::string& b = r.body;
-    b.reserve(64 + entries.size() * 64);
-    b = "{\"dataList\":[";
+    auto json = std::make_shared<std::string>();
+    std::string& b = *json;
+    b.reserve(2 + entries.size() * 64);
+    b.push_back('[');
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const RankedEntry& e = entries[i];
         if (i) b.push_back(',');
@@ -226,7 +235,27 @@ ServiceReply RankService::listAnswer(Board board, const std::string& appTag,
         JsonText::appendNumber(b, e.value);
         b.push_back('}');
     }
-    b += "],\"nowUserRank\":";
+    b.push_back(']');
+    if (version) {
+        std::unique_lock lock(cacheMutex_);
+        // Tags come from clients: the cache stays small whatever they send.
+        if (cache_.size() >= MAX_CACHED_LISTS) cache_.clear();
+        cache_[key] = CachedList{*version, json};
+    }
+    return json;
+}
+
+ServiceReply RankService::listAnswer(Board board, const std::string& appTag,
+                                     const std::string& imei, std::size_t count) {
+    TimeMs now = clock_.now();
+    std::shared_ptr<const std::string> list = listJson(board, appTag, count, now);
+    Standing s = index_.standing(board, appTag, imei, now);
+    ServiceReply r;
+    std::string& b = r.body;
+    b.reserve(list->size() + 96);
+    b = "{\"dataList\":";
+    b += *list;
+    b += ",\"nowUserRank\":";
     JsonText::appendString(b, rankText(s.rank));
     if (s.name) {
         b += ",\"nowUserName\":";

@@ -10,9 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace rankserver {
 
@@ -54,6 +58,10 @@ public:
 private:
     ServiceReply listAnswer(Board board, const std::string& appTag, const std::string& imei,
                             std::size_t count);
+    // The JSON array of a board's first `count` entries, reused while the index's version
+    // stays.
+    std::shared_ptr<const std::string> listJson(Board board, const std::string& appTag,
+                                                std::size_t count, TimeMs now);
 
     Store& store_;
     RankIndex& index_;
@@ -61,6 +69,12 @@ private:
     ServiceLimits limits_;
     // Keeps the index in the order of the store's commits.
     std::mutex writeMutex_;
+    struct CachedList {
+        std::uint64_t version;
+        std::shared_ptr<const std::string> json;
+    };
+    std::shared_mutex cacheMutex_;
+    std::map<std::tuple<Board, std::string, std::size_t>, CachedList> cache_;
 };
 
 }  // namespace rankserver
