@@ -19,6 +19,7 @@ size_t lastCharLength(const std::string& s) {
 
 constexpr Color3B kPlaceholderColor{150, 150, 150};
 constexpr Color3B kCompositionColor{70, 110, 200};
+constexpr const char* kCaret = "|";
 
 }  // namespace
 
@@ -50,8 +51,18 @@ void TextInputBox::setContentSize(Size size) {
 
 void TextInputBox::setOpacity(uint8_t opacity) {
     Node::setOpacity(opacity);
-    if (background_) background_->setOpacity(opacity);
-    label_->setOpacity(opacity);
+    applyOpacity();
+}
+
+void TextInputBox::setOpaqueWhileEditing(bool opaque) {
+    opaqueWhileEditing_ = opaque;
+    applyOpacity();
+}
+
+void TextInputBox::applyOpacity() {
+    const uint8_t shown = opaqueWhileEditing_ && isEditing() ? 255 : getOpacity();
+    if (background_) background_->setOpacity(shown);
+    label_->setOpacity(shown);
 }
 
 void TextInputBox::setText(const std::string& text) {
@@ -75,13 +86,15 @@ void TextInputBox::setPlaceholder(const std::string& text) {
 }
 
 void TextInputBox::refresh() {
+    applyOpacity();
+    const std::string caret = isEditing() ? kCaret : "";
     if (text_.empty() && composition_.empty()) {
-        label_->setString(placeholder_);
-        label_->setColor(kPlaceholderColor);
+        label_->setString(caret.empty() ? placeholder_ : caret);
+        label_->setColor(caret.empty() ? kPlaceholderColor : fontColor_);
         return;
     }
     // The composition shows after the committed text until the IME commits it.
-    label_->setString(text_ + composition_);
+    label_->setString(text_ + composition_ + caret);
     label_->setColor(composition_.empty() ? fontColor_ : kCompositionColor);
 }
 
@@ -93,7 +106,9 @@ void TextInputBox::beginEditing() {
     if (isEditing()) return;
     auto self = std::static_pointer_cast<TextInputBox>(shared_from_this());
     TextInput::focus(self);
-    if (isEditing()) report(EditEvent::Began);
+    if (!isEditing()) return;
+    refresh();
+    report(EditEvent::Began);
 }
 
 void TextInputBox::endEditing() {
@@ -104,6 +119,7 @@ void TextInputBox::onExit() {
     // A box leaving the scene stops taking text; nobody is left to hear that editing ended.
     TextInput::drop(*this);
     composition_.clear();
+    refresh();
     touchId_ = -1;
     Node::onExit();
 }

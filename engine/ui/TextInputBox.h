@@ -4,7 +4,9 @@
 // composition (Chinese) shows in place until it is committed. Editing ends on Enter, when a
 // touch begins elsewhere, when another box takes the focus, or after the headless script's
 // `text` line; the box then reports Ended. Opacity applies to the whole box, so a box at
-// opacity 0 takes text without showing anything of its own.
+// opacity 0 takes text without showing anything of its own; with setOpaqueWhileEditing it
+// shows itself while it has the focus, the way a phone shows the text above its keyboard,
+// so that what is typed can be seen. A caret marks the end of the text while editing.
 #pragma once
 
 #include "engine/core/Node.h"
@@ -41,6 +43,9 @@ public:
     // Shown while the box is empty and not composing.
     void setPlaceholder(const std::string& text);
 
+    // Whether the box is drawn at full opacity while it has the focus (off by default).
+    void setOpaqueWhileEditing(bool opaque);
+
     // Takes or gives up the focus as a tap would (or Enter).
     void beginEditing();
     void endEditing();
@@ -64,6 +69,7 @@ public:
 private:
     bool handleTouch(TouchPhase phase, const Touch& touch);
     void refresh();
+    void applyOpacity();
     void report(EditEvent event);
 
     std::shared_ptr<Sprite> background_;
@@ -72,6 +78,7 @@ private:
     std::string composition_;
     std::string placeholder_;
     Color3B fontColor_{0, 0, 0};
+    bool opaqueWhileEditing_ = false;
     EditHandler handler_;
     int touchId_ = -1;
 };

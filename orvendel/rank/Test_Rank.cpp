@@ -235,6 +235,10 @@ void SelectScene::initName() {
     nameEdit_ = std::make_shared<engine::TextInputBox>(kFieldSize, kFieldImage);
     nameEdit_->setPosition(kFieldAt);
     nameEdit_->setOpacity(0);
+    // On the desktop no keyboard of the platform shows what is being typed: the field does,
+    // while it has the focus.
+    nameEdit_->setOpaqueWhileEditing(true);
+    nameEdit_->setFont(kFont, 50);
     nameEdit_->setEditHandler(
         [self](engine::TextInputBox::EditEvent event, engine::TextInputBox& box) {
             if (event != engine::TextInputBox::EditEvent::Ended) return;

@@ -152,6 +152,14 @@ TEST_F(TextInputBoxTest, OpacityCoversTheWholeBox) {
     // A see-through box still takes the focus.
     tap(400, 300);
     EXPECT_TRUE(box->isEditing());
+    box->endEditing();
+
+    // Shown while editing, see-through again afterwards.
+    box->setOpaqueWhileEditing(true);
+    box->beginEditing();
+    for (const auto& child : box->getChildren()) EXPECT_EQ(child->getOpacity(), 255);
+    box->endEditing();
+    for (const auto& child : box->getChildren()) EXPECT_EQ(child->getOpacity(), 0);
 }
 
 }  // namespace
