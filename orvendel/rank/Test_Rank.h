@@ -42,7 +42,9 @@ public:
     // The list's rectangle inside the background.
     static constexpr engine::Rect kListRect{0, 100, 640, 650};
 
-    // Makes the screen for the embedding scene `mainScene` (may be empty).
+    // Makes the screen for the embedding scene `mainScene` (may be empty). The exit button
+    // plays the embedding game's "button" effect and asks it for topToMain(), which takes the
+    // screen away with its scene.
     static std::shared_ptr<SelectScene> create(std::weak_ptr<engine::Node> mainScene);
     explicit SelectScene(std::weak_ptr<engine::Node> mainScene);
 
@@ -55,6 +57,7 @@ public:
 
     // What the screen shows now (tests, and the embedding scene).
     bool isInitName() const { return isInitName_; }
+    std::shared_ptr<engine::Node> mainScene() const { return mainScene_.lock(); }
     RankLayer* layer() const { return layer_.get(); }
     engine::Sprite* back() const { return back_.get(); }
     engine::Sprite* modifyBtn() const { return modifyBtn_.get(); }

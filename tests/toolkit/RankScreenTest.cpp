@@ -164,6 +164,7 @@ TEST_F(RankScreenServerTest, TheDimLayerKeepsASecondPanelFromOpeningButNotTheWay
     EXPECT_EQ(countOnScreen("ColorLayer"), 1);
     tapOn(s.exitBtn());
     EXPECT_THAT(game->calls, ::testing::ElementsAre("cutAds", "effect:button", "topToMain"));
+    EXPECT_EQ(s.mainScene(), host);  // the launcher's host is the screen's embedding scene
 }
 
 TEST_F(RankScreenServerTest, EnglishUsesItsOwnImagesAndTexts) {
