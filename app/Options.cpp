@@ -1,25 +1,33 @@
 #include "app/Options.h"
 
+#include "engine/core/Time.h"
 #include "orvendel/rank/RankSettings.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace app {
 
 namespace {
 
+// A time in seconds that the microsecond clock holds.
 std::optional<double> seconds(const std::string& s) {
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || !std::isfinite(v) || v < 0) return std::nullopt;
+    if (s.empty() || *end != '\0' || v < 0 || !engine::fitsMicros(v)) return std::nullopt;
     return v;
 }
 
-std::optional<long long> whole(const std::string& s, long long min) {
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < min) return std::nullopt;
+// A whole number in [min, max], written in decimal digits only; out of range is no number
+// (never saturated to the nearest end).
+template <typename T>
+std::optional<T> whole(const std::string& s, T min, T max) {
+    T v{};
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < min || v > max)
+        return std::nullopt;
     return v;
 }
 
@@ -78,18 +86,21 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
                 o.until = *s;
                 untilGiven = true;
             } else if (a == "--fps") {
-                auto n = whole(*v, 1);
-                if (!n || *n > 10000) return bad(*v);
-                o.fps = static_cast<int>(*n);
-            } else if (a == "--seed") {
-                auto n = whole(*v, 0);
+                auto n = whole(*v, 1, 10000);
                 if (!n) return bad(*v);
-                o.seed = static_cast<uint64_t>(*n);
+                o.fps = *n;
+            } else if (a == "--seed") {
+                auto n = whole<uint64_t>(*v, 0, UINT64_MAX);
+                if (!n) return bad(*v);
+                o.seed = *n;
             } else if (a == "--script") {
+                if (v->empty()) return bad(*v);
                 o.script = *v;
             } else if (a == "--prefs") {
+                if (v->empty()) return bad(*v);
                 o.prefs = *v;
             } else if (a == "--trace") {
+                if (v->empty()) return bad(*v);
                 o.trace = *v;
             } else if (a == "--screenshot") {
                 auto colon = v->find(':');
@@ -98,11 +109,11 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
                 o.screenshots.push_back({*t, v->substr(colon + 1)});
             } else if (a == "--size") {
                 auto x = v->find('x');
-                auto w = x == std::string::npos ? std::nullopt : whole(v->substr(0, x), 1);
-                auto h = x == std::string::npos ? std::nullopt : whole(v->substr(x + 1), 1);
-                if (!w || !h || *w > 16384 || *h > 16384) return bad(*v);
-                o.width = static_cast<int>(*w);
-                o.height = static_cast<int>(*h);
+                auto w = x == std::string::npos ? std::nullopt : whole(v->substr(0, x), 1, 16384);
+                auto h = x == std::string::npos ? std::nullopt : whole(v->substr(x + 1), 1, 16384);
+                if (!w || !h) return bad(*v);
+                o.width = *w;
+                o.height = *h;
             } else if (a == "--start") {
                 if (*v != "load" && *v != "title" && *v != "run" && *v != "launcher")
                     return bad(*v);
@@ -127,6 +138,14 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
     if (o.headless && !untilGiven) {
         error = "--headless needs --until SECONDS";
         return std::nullopt;
+    }
+    for (const auto& shot : o.screenshots) {
+        // A frame after the end of the run is never drawn: the file would silently not be.
+        if (o.headless && shot.time > o.until) {
+            error = "--screenshot " + shot.path + " at " + std::to_string(shot.time) +
+                    " s comes after --until " + std::to_string(o.until) + " s";
+            return std::nullopt;
+        }
     }
     return o;
 }

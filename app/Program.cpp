@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -36,15 +37,36 @@ int fail(const std::string& why) {
     return 2;
 }
 
+// No script is larger; a larger file is no script.
+constexpr std::uintmax_t kMaxScriptBytes = 64u << 20;
+
 std::optional<engine::Script> loadScript(const std::string& path, std::string& error) {
+    std::error_code ec;
+    // A folder opens as a stream that reads nothing: it would pass as an empty script.
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "cannot read script " + path + " (" +
+                (ec ? ec.message() : std::string("not a regular file")) + ")";
+        return std::nullopt;
+    }
+    if (std::filesystem::file_size(path, ec) > kMaxScriptBytes) {
+        error = "cannot read script " + path + " (larger than " + std::to_string(kMaxScriptBytes) +
+                " bytes)";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || in.bad()) {
         error = "cannot read script " + path;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     return engine::Script::parse(text.str(), path, error);
+}
+
+// A failure of the run's own output: one line on standard error.
+int outputFailed(const std::string& why) {
+    std::fprintf(stderr, "plimzo: %s\n", why.c_str());
+    return 1;
 }
 
 }  // namespace
@@ -61,7 +83,8 @@ int runProgram(int argc, char** argv) {
     engine::Random::seed(o.seed ? *o.seed
                                 : static_cast<uint64_t>(
                                       std::chrono::system_clock::now().time_since_epoch().count()));
-    if (!o.trace.empty() && !engine::Trace::open(o.trace)) return 2;
+    if (!o.trace.empty() && !engine::Trace::open(o.trace))
+        return outputFailed(engine::Trace::error());
     engine::Director::get().setSceneListener([](const engine::Scene& s) {
         engine::Trace::Fields f;
         f["name"] = s.className();
@@ -100,19 +123,23 @@ int runProgram(int argc, char** argv) {
     if (script) script->schedule();
     if (o.autoplay) installAutoplay();
 
+    std::string screenshotFailure;
     if (o.headless) {
         engine::HeadlessOptions run{o.until, o.fps, o.screenshots};
         engine::HeadlessRunner::run(run, [&](const std::string& path) {
-            if (!engine::renderScreenshot(path, o.width, o.height))
-                engine::Console::write("screenshot failed: " + path);
-            return true;
+            bool ok = engine::renderScreenshot(path, o.width, o.height);
+            if (!ok && screenshotFailure.empty()) screenshotFailure = "screenshot failed: " + path;
+            return ok;
         });
     } else {
         platform.run();
     }
-    engine::Trace::close();
+    const bool traced = engine::Trace::close();
     // Every preference write reaches the disk before the process ends.
     engine::PreferenceStore::install(nullptr);
+    // What was asked for and not written is a failed run, whatever else went well.
+    if (!traced) return outputFailed(engine::Trace::error());
+    if (!screenshotFailure.empty()) return outputFailed(screenshotFailure);
     return 0;
 }
 

@@ -113,18 +113,52 @@ std::string getBraskDataSign(const std::string& name, const std::string& value) 
 
 // ---- Protected values ---------------------------------------------------------------------
 
-std::map<std::string, double> GameValueProtectData;
+namespace {
+// The offset as a whole number, for the exact shift of whole numbers.
+constexpr uint64_t kWholeOffset = static_cast<uint64_t>(protectOffset);
+}  // namespace
 
-void setGameValue(const std::string& name, std::optional<double> value) {
-    GameValueProtectData[name] = value.value_or(0.0) + protectOffset;
+GameNumber::GameNumber(double value) {
+    // -2^63 and every whole double below 2^63 are int64 values.
+    if (std::isfinite(value) && std::trunc(value) == value && value >= -9223372036854775808.0 &&
+        value < 9223372036854775808.0) {
+        value_ = static_cast<int64_t>(value);
+    } else {
+        value_ = value;
+    }
 }
 
-double getGameValue(const std::string& name) {
+int64_t GameNumber::whole() const {
+    if (const int64_t* w = std::get_if<int64_t>(&value_)) return *w;
+    double v = std::get<double>(value_);
+    if (!(v > -9223372036854775808.0)) return INT64_MIN;  // NaN included
+    if (v >= 9223372036854775808.0) return INT64_MAX;
+    return static_cast<int64_t>(v);
+}
+
+double GameNumber::toDouble() const {
+    if (const int64_t* w = std::get_if<int64_t>(&value_)) return static_cast<double>(*w);
+    return std::get<double>(value_);
+}
+
+std::map<std::string, ProtectedNumber> GameValueProtectData;
+
+void setGameValue(const std::string& name, GameNumber value) {
+    if (value.isWhole()) {
+        GameValueProtectData[name] = static_cast<uint64_t>(value.whole()) + kWholeOffset;
+    } else {
+        GameValueProtectData[name] = value.toDouble() + protectOffset;
+    }
+}
+
+GameNumber getGameValue(const std::string& name) {
     auto it = GameValueProtectData.find(name);
     if (it == GameValueProtectData.end()) {
         throw std::out_of_range("getGameValue: no protected value was set under \"" + name + "\"");
     }
-    return it->second - protectOffset;
+    if (const uint64_t* shifted = std::get_if<uint64_t>(&it->second))
+        return static_cast<int64_t>(*shifted - kWholeOffset);
+    return std::get<double>(it->second) - protectOffset;
 }
 
 }  // namespace game

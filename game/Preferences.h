@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace game {
@@ -77,14 +78,43 @@ std::string getBraskDataSign(const std::string& name, const std::string& value);
 
 // ---- Protected values ---------------------------------------------------------------------
 
-// Every protected value by name, held as the value plus the offset. Empty at start-up.
-extern std::map<std::string, double> GameValueProtectData;
+// A number set as or read from a protected value: a whole number (any 64-bit one) or a
+// fraction. It reads as a double wherever one is wanted.
+class GameNumber {
+public:
+    GameNumber(std::nullopt_t) {}  // nothing, which stands for 0
+    GameNumber(std::optional<double> value) : GameNumber(value.value_or(0.0)) {}
+    // A whole double within the 64-bit range is a whole number.
+    GameNumber(double value);
+    template <typename T>
+    requires std::is_integral_v<T> &&
+        (!std::is_same_v<T, bool>)&&(std::is_signed_v<T> || sizeof(T) < sizeof(int64_t))
+            GameNumber(T value)
+        : value_(static_cast<int64_t>(value)) {}
+
+    bool isWhole() const { return std::holds_alternative<int64_t>(value_); }
+    // The whole number; for a fraction, the fraction rounded toward zero.
+    int64_t whole() const;
+    double toDouble() const;
+    operator double() const { return toDouble(); }
+
+private:
+    std::variant<int64_t, double> value_ = int64_t{0};
+};
+
+// A protected value as held in memory: the value plus the offset, exactly for a whole number
+// (64-bit arithmetic that wraps around, so every whole number comes back) and as a double for
+// a fraction.
+using ProtectedNumber = std::variant<uint64_t, double>;
+
+// Every protected value by name. Empty at start-up.
+extern std::map<std::string, ProtectedNumber> GameValueProtectData;
 
 // Sets the value under `name`, replacing any earlier one; nothing stands for 0.
-void setGameValue(const std::string& name, std::optional<double> value);
+void setGameValue(const std::string& name, GameNumber value);
 // The value last set under `name`: whole numbers come back exactly, fractions may come back
 // rounded by the shift. Reading a name that was never set is the caller's error:
 // it throws std::out_of_range naming the name.
-double getGameValue(const std::string& name);
+GameNumber getGameValue(const std::string& name);
 
 }  // namespace game

@@ -52,7 +52,7 @@ OverLayer::OverLayer(GameScene* scene) : Panel(scene) {
     if (best < run.scoreNumber) {
         game::Preferences::write(game::Preferences::highScore, run.scoreNumber);
     } else {
-        run.scoreNumber = static_cast<int>(best);
+        run.scoreNumber = best;
     }
 
     highLabel = numberLabel(onScreen(kHighPos), kHighScale);

@@ -31,7 +31,7 @@ PauseLayer::PauseLayer(GameScene* scene) : Panel(scene) {
     addChild(background);
 
     // A best set in a run that is then left through the title button is kept all the same.
-    int score = game::runState().scoreNumber;
+    int64_t score = game::runState().scoreNumber;
     if (game::Preferences::read(game::Preferences::highScore) < score) {
         game::Preferences::write(game::Preferences::highScore, score);
     }

@@ -9,6 +9,15 @@ namespace engine {
 
 using Micros = int64_t;
 
+// The longest time the clock can hold: whole microseconds in 64 bits (about 292,000 years).
+inline constexpr double kMaxSeconds = 9223372036854.0;
+
+// Whether `seconds` is a time the clock can hold (finite, within ±kMaxSeconds); toMicros needs
+// one.
+inline bool fitsMicros(double seconds) {
+    return std::isfinite(seconds) && std::fabs(seconds) <= kMaxSeconds;
+}
+
 inline Micros toMicros(double seconds) {
     return static_cast<Micros>(std::llround(seconds * 1e6));
 }

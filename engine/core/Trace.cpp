@@ -3,13 +3,17 @@
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 struct TraceState {
     std::FILE* file = nullptr;
+    std::string path;
+    std::string error;  // the first failure to write the file
     std::function<void(const std::string&)> sink;
 };
 TraceState& state() {
@@ -20,21 +24,30 @@ TraceState& state() {
 
 bool Trace::open(const std::string& path) {
     close();
+    state().error.clear();
+    state().path = path;
     state().file = std::fopen(path.c_str(), "w");
     if (!state().file) {
-        Console::write("trace: cannot write " + path);
+        state().error = "cannot write the trace " + path + " (" + std::strerror(errno) + ")";
         return false;
     }
     return true;
+}
+
+const std::string& Trace::error() {
+    return state().error;
 }
 
 void Trace::setSink(std::function<void(const std::string&)> sink) {
     state().sink = std::move(sink);
 }
 
-void Trace::close() {
-    if (state().file) std::fclose(state().file);
+bool Trace::close() {
+    if (state().file && std::fclose(state().file) != 0 && state().error.empty())
+        state().error =
+            "cannot write the trace " + state().path + " (" + std::strerror(errno) + ")";
     state().file = nullptr;
+    return state().error.empty();
 }
 
 bool Trace::enabled() {
@@ -53,9 +66,13 @@ void Trace::event(const std::string& ev, const Fields& fields) {
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (state().sink) state().sink(text);
     if (state().file) {
-        std::fwrite(text.data(), 1, text.size(), state().file);
-        std::fputc('\n', state().file);
-        std::fflush(state().file);
+        text += '\n';
+        if ((std::fwrite(text.data(), 1, text.size(), state().file) != text.size() ||
+             std::fflush(state().file) != 0) &&
+            state().error.empty()) {
+            state().error =
+                "cannot write the trace " + state().path + " (" + std::strerror(errno) + ")";
+        }
     }
 }
 

@@ -8,6 +8,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
 namespace engine {
 
 SDL_Surface* renderToSurface(int width, int height, int* batches) {
@@ -39,13 +45,58 @@ SDL_Surface* renderToSurface(int width, int height, int* batches) {
     return surface;
 }
 
+namespace {
+
+// An SDL stream that appends whatever is written to a string: the PNG is made in memory, so
+// that writing the file is ours and every error of it is seen (a full disk shows only at
+// the close, which SDL's own file stream does not report).
+size_t appendToString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
+    out->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+std::optional<std::string> encodePng(SDL_Surface* surface) {
+    std::string bytes;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return std::nullopt;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = appendToString;
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(surface, rw, 1) != 0) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
 bool renderScreenshot(const std::string& pngPath, int width, int height) {
     SDL_Surface* surface = renderToSurface(width, height, nullptr);
     if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, pngPath.c_str()) == 0;
-    if (!ok)
-        Console::write("screenshot cannot be written: " + pngPath + " (" + IMG_GetError() + ")");
+    auto png = encodePng(surface);
     SDL_FreeSurface(surface);
+    if (!png) {
+        Console::write("screenshot cannot be encoded: " + pngPath + " (" + IMG_GetError() + ")");
+        return false;
+    }
+    std::FILE* file = std::fopen(pngPath.c_str(), "wb");
+    bool ok = file && std::fwrite(png->data(), 1, png->size(), file) == png->size() &&
+              std::fflush(file) == 0;
+    int error = errno;
+    if (file && std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        Console::write("screenshot cannot be written: " + pngPath + " (" + std::strerror(error) +
+                       ")");
+    }
     return ok;
 }
 

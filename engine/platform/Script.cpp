@@ -4,6 +4,7 @@
 #include "engine/input/TextInput.h"
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -21,6 +22,14 @@ std::optional<double> number(const std::string& s) {
     double v = std::strtod(s.c_str(), &end);
     if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+// A touch id: a whole number that an int holds, not below 0.
+std::optional<int> touchId(const std::string& s) {
+    auto v = number(s);
+    if (!v || *v < 0 || *v > std::numeric_limits<int>::max() || std::floor(*v) != *v)
+        return std::nullopt;
+    return static_cast<int>(*v);
 }
 
 bool isTouchVerb(const std::string& v) {
@@ -43,7 +52,13 @@ std::optional<std::string> checkLine(const ScriptLine& l) {
         return std::nullopt;
     };
     if (l.verb == "tap") return need(2);
-    if (isTouchVerb(l.verb)) return need(3);
+    if (isTouchVerb(l.verb)) {
+        if (auto why = need(3)) return why;
+        if (!touchId(l.args[0]))
+            return "'" + l.args[0] + "' is not a touch id (a whole number from 0 to " +
+                   std::to_string(std::numeric_limits<int>::max()) + ")";
+        return std::nullopt;
+    }
     if (l.verb == "key") {
         if (l.args.size() != 1 || l.args[0] != "back") return "'key' takes one argument: back";
         return std::nullopt;
@@ -77,8 +92,15 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             error = name + ":" + std::to_string(number_) + ": " + why + ": " + raw;
             return std::nullopt;
         };
+        // Text after a NUL would be invisible to every later reader of the line.
+        if (raw.find('\0') != std::string::npos) {
+            error = name + ":" + std::to_string(number_) + ": the line holds a NUL byte";
+            return std::nullopt;
+        }
         auto t = number(timeText);
-        if (!t || *t < 0) return fail("'" + timeText + "' is not a time in seconds");
+        if (!t || *t < 0 || !fitsMicros(*t))
+            return fail("'" + timeText + "' is not a time in seconds (0 to " +
+                        std::to_string(static_cast<long long>(kMaxSeconds)) + ")");
         ScriptLine l;
         l.lineNumber = number_;
         l.time = toMicros(*t);
@@ -117,8 +139,8 @@ void Script::schedule() const {
             size_t j = i;
             for (; j < lines_.size() && lines_[j].verb == l.verb && lines_[j].time == l.time; ++j) {
                 const auto& lj = lines_[j];
-                points.push_back({static_cast<int>(*number(lj.args[0])),
-                                  {*number(lj.args[1]), *number(lj.args[2])}});
+                points.push_back(
+                    {*touchId(lj.args[0]), {*number(lj.args[1]), *number(lj.args[2])}});
             }
             d.postTouches(l.time, phaseOf(l.verb), std::move(points));
             i = j - 1;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -51,6 +52,14 @@ TEST(OptionsTest, EachOptionSetsItsFieldAndNothingElse) {
         {{"--fps", "10000"}, [](Options& o) { o.fps = 10000; }},
         {{"--seed", "0"}, [](Options& o) { o.seed = 0; }},
         {{"--seed", "18446744"}, [](Options& o) { o.seed = 18446744; }},
+        {{"--seed", "18446744073709551615"}, [](Options& o) { o.seed = UINT64_MAX; }},
+        {{"--until", "9.2e12"}, [](Options& o) { o.until = 9.2e12; }},
+        {{"--headless", "--until", "3", "--screenshot", "3:a.png"},
+         [](Options& o) {
+             o.headless = true;
+             o.until = 3;
+             o.screenshots = {{3, "a.png"}};
+         }},
         {{"--prefs", "p.txt"}, [](Options& o) { o.prefs = "p.txt"; }},
         {{"--trace", "t.jsonl"}, [](Options& o) { o.trace = "t.jsonl"; }},
         {{"--screenshot", "1.5:a.png", "--screenshot", "3:b:c.png"},
@@ -107,6 +116,22 @@ TEST(OptionsTest, BadOptionsAreRefusedWithAReason) {
         {{"--fps", "60.5"}, "--fps: bad value '60.5'"},
         {{"--seed", "-1"}, "--seed: bad value '-1'"},
         {{"--seed", "x"}, "--seed: bad value 'x'"},
+        // Beyond 64 bits a seed is refused, never saturated.
+        {{"--seed", "18446744073709551616"}, "--seed: bad value '18446744073709551616'"},
+        {{"--seed", "99999999999999999999999"}, "--seed: bad value '99999999999999999999999'"},
+        // Times that the microsecond clock cannot hold.
+        {{"--until", "9.3e12"}, "--until: bad value '9.3e12'"},
+        {{"--until", "1e300"}, "--until: bad value '1e300'"},
+        {{"--screenshot", "1e13:a.png"}, "--screenshot: bad value '1e13:a.png'"},
+        {{"--fps", "99999999999999999999"}, "--fps: bad value '99999999999999999999'"},
+        {{"--size", "99999999999999999999x1"}, "--size: bad value '99999999999999999999x1'"},
+        // Empty file names.
+        {{"--prefs", ""}, "--prefs: bad value ''"},
+        {{"--script", ""}, "--script: bad value ''"},
+        {{"--trace", ""}, "--trace: bad value ''"},
+        // A screenshot that the run would never reach.
+        {{"--headless", "--until", "2", "--screenshot", "2.5:a.png"},
+         "--screenshot a.png at 2.500000 s comes after --until 2.000000 s"},
         {{"--screenshot", "a.png"}, "--screenshot: bad value 'a.png'"},
         {{"--screenshot", "2:"}, "--screenshot: bad value '2:'"},
         {{"--screenshot", "x:a.png"}, "--screenshot: bad value 'x:a.png'"},

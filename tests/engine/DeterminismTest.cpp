@@ -98,10 +98,23 @@ TEST(DeterminismTest, SameTraceAtEveryFrameRate) {
 
 TEST(ScriptTest, MalformedLinesAreNamed) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* expect;
     } cases[] = {
         {"1.0 tap 10\n", "test:1:"},
+        // Touch ids that no int holds, or that are no whole number.
+        {"1.0 down 1e300 1 2\n", "test:1: '1e300' is not a touch id"},
+        {"1.0 down 2147483648 1 2\n", "test:1: '2147483648' is not a touch id"},
+        {"1.0 move -2147483648 1 2\n", "test:1: '-2147483648' is not a touch id"},
+        {"1.0 up 9e18 1 2\n", "test:1: '9e18' is not a touch id"},
+        {"1.0 cancel 1.5 1 2\n", "test:1: '1.5' is not a touch id"},
+        // Times that the microsecond clock cannot hold.
+        {"9.3e12 tap 1 2\n", "test:1: '9.3e12' is not a time in seconds"},
+        {"1e300 tap 1 2\n", "test:1: '1e300' is not a time in seconds"},
+        {"2 tap 1 2\n1e19 key back\n", "test:2: '1e19' is not a time in seconds"},
+        // A NUL byte would hide the rest of the line from every number reader.
+        {std::string("1.0 tap 1 2\0junk\n", 18), "test:1: the line holds a NUL byte"},
+        {std::string("1.0\0 tap 1 2\n", 14), "test:1: the line holds a NUL byte"},
         {"0.5 tap 1 2\n0.2 tap 1 2\n", "test:2: times must not go back"},
         {"x tap 1 2\n", "test:1:"},
         {"1.0 jump\n", "unknown verb 'jump'"},
@@ -118,6 +131,10 @@ TEST(ScriptTest, MalformedLinesAreNamed) {
     ASSERT_TRUE(ok) << error;
     ASSERT_EQ(ok->lines().size(), 1u);
     EXPECT_EQ(ok->lines()[0].args[0], "小明 同学");
+    // The largest touch id and a time near the clock's end are fine.
+    ok = Script::parse("1 down 2147483647 1 2\n9.2e12 up 0 1 2\n", "test", error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(ok->lines()[1].time, 9'200'000'000'000'000'000);
 }
 
 }  // namespace

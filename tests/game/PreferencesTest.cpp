@@ -254,18 +254,55 @@ TEST_F(PreferencesTest, AValueEditedInTheFileReadsAsNothingAndLosesNoOtherEntry)
 
 // ---- Protected values ---------------------------------------------------------------------
 
+// What memory holds for a whole number: the value plus the offset.
+ProtectedNumber shiftedWhole(int64_t value) {
+    return static_cast<uint64_t>(value) + static_cast<uint64_t>(protectOffset);
+}
+
 TEST_F(PreferencesTest, ProtectedValuesComeBackUnchanged) {
     for (double value : {250.0, 0.0, -1.0, -250.0, -1000000.0, 123456789.0}) {
         setGameValue("gold", value);
         EXPECT_EQ(getGameValue("gold"), value);
         // The plain number never stands in memory.
-        EXPECT_EQ(GameValueProtectData.at("gold"), value + protectOffset);
+        EXPECT_EQ(GameValueProtectData.at("gold"), shiftedWhole(static_cast<int64_t>(value)));
+    }
+    setGameValue("gold", 0.25);
+    EXPECT_EQ(GameValueProtectData.at("gold"), ProtectedNumber(0.25 + protectOffset));
+    EXPECT_EQ(getGameValue("gold"), 0.25);
+}
+
+// Every whole number a 64-bit store holds comes back exactly, also where a double has no
+// room for the value plus the offset.
+TEST_F(PreferencesTest, EveryWholeNumberOfTheStoreComesBackExactly) {
+    const int64_t values[] = {INT64_MAX,
+                              INT64_MIN,
+                              INT64_MAX - 1,
+                              INT64_MIN + 1,
+                              int64_t{1} << 53,
+                              (int64_t{1} << 53) + 1,
+                              -(int64_t{1} << 53) - 1,
+                              int64_t{1} << 62,
+                              9007199254740993,
+                              -static_cast<int64_t>(protectOffset)};
+    for (int64_t value : values) {
+        SCOPED_TRACE(value);
+        setGameValue("gold", value);
+        GameNumber back = getGameValue("gold");
+        EXPECT_TRUE(back.isWhole());
+        EXPECT_EQ(back.whole(), value);
+        EXPECT_EQ(GameValueProtectData.at("gold"), shiftedWhole(value));
+        // A whole number that a double holds comes back exactly through a double too.
+        if (value != INT64_MAX && value != INT64_MAX - 1 &&
+            static_cast<int64_t>(static_cast<double>(value)) == value) {
+            setGameValue("gold", static_cast<double>(value));
+            EXPECT_EQ(getGameValue("gold").whole(), value);
+        }
     }
 }
 
 TEST_F(PreferencesTest, NothingIsStoredAsTheOffsetAndReadsAsZero) {
     setGameValue("gold", std::nullopt);
-    EXPECT_EQ(GameValueProtectData.at("gold"), protectOffset);
+    EXPECT_EQ(GameValueProtectData.at("gold"), shiftedWhole(0));
     EXPECT_EQ(getGameValue("gold"), 0.0);
 }
 

@@ -47,7 +47,8 @@ protected:
 
 TEST_F(PanelTest, TheResultPanelShowsTheScoreAndTheBestAndRaisesTheBest) {
     struct Case {
-        int score, stored;  // stored -1: no best stored yet
+        int score;
+        int64_t stored;  // -1: no best stored yet
         std::string shownScore, shownBest;
         std::vector<std::string> writes;
     };
@@ -57,6 +58,9 @@ TEST_F(PanelTest, TheResultPanelShowsTheScoreAndTheBestAndRaisesTheBest) {
         {5, 5, "5", "5", {}},
         {0, -1, "0", "0", {}},
         {4, -1, "4", "4", {"highScore=4"}},
+        // A stored best beyond the int range shows as it is stored.
+        {4, 3000000000, "4", "3000000000", {}},
+        {4, INT64_MAX, "4", "9223372036854775807", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.score);
@@ -68,7 +72,7 @@ TEST_F(PanelTest, TheResultPanelShowsTheScoreAndTheBestAndRaisesTheBest) {
         EXPECT_EQ(run->overLayer->highLabel->getString(), c.shownBest);
         EXPECT_EQ(prefWrites(), c.writes);
         EXPECT_EQ(engine::PreferenceStore::get().getInt("highScore", 0),
-                  std::max(c.score, std::max(c.stored, 0)));
+                  std::max<int64_t>(c.score, std::max<int64_t>(c.stored, 0)));
         TearDown();
     }
 }

@@ -52,7 +52,7 @@ protected:
     }
 
     // Stores preferences, then sets up the sound module as the loading screen does.
-    void startSession(bool musicOn = true, bool effectsOn = true, int best = -1) {
+    void startSession(bool musicOn = true, bool effectsOn = true, int64_t best = -1) {
         auto& store = engine::PreferenceStore::get();
         if (!musicOn) store.setBool("IsOnMusic", false);
         if (!effectsOn) store.setBool("IsOnEffect", false);
