@@ -147,6 +147,7 @@ private:
 
     void onRead(beast::error_code ec, std::size_t) {
         reading_ = false;
+        head_ = false;
         started_ = std::chrono::steady_clock::now();
         if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
             ec == net::error::operation_aborted) {
@@ -167,6 +168,7 @@ private:
         std::string_view method(req.method_string().data(), req.method_string().size());
         std::string_view path = target.substr(0, target.find('?'));
         bool keepAlive = req.keep_alive();
+        head_ = req.method() == http::verb::head;
         unsigned version = req.version();
         if (path != config::RANK_SERVICE_PATH) {
             return answer(404, method, target, "", error("no such path"), keepAlive, version);
@@ -202,6 +204,8 @@ private:
         res->keep_alive(keepAlive);
         res->body() = std::move(body);
         res->prepare_payload();
+        // An answer to HEAD carries the length of its body but not the body.
+        if (head_) res->body().clear();
         auto took = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - started_);
         server_.log.write(peer_, method, target, action, status, res->body().size(), took);
@@ -244,6 +248,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string peer_;
     bool reading_ = false;
+    bool head_ = false;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     char drainBuffer_[4096];
 };

@@ -336,6 +336,24 @@ TEST(MalformedRequestTest, NamesThatLookLikeSqlOrScriptAreStoredAsText) {
     }
 }
 
+TEST(MalformedRequestTest, HeadIsRefusedWithoutABody) {
+    ScratchDir dir;
+    InProcessServer server(dir.path());
+    HttpConnection c(server.port());
+    // The refusal of HEAD must not carry a body, or the next answer on the connection would
+    // be read from its middle.
+    ASSERT_TRUE(c.send("HEAD " + servicePath() + " HTTP/1.1\r\nHost: x\r\n\r\n" +
+                       postRequest(formBody(listForm("getUserRank", "t", "i", 1)))));
+    std::optional<HttpAnswer> head = c.receive(5.0, true);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 405);
+    EXPECT_NE(head->headers["content-length"], "0");
+    std::optional<HttpAnswer> next = c.receive();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+    EXPECT_EQ(json::parse(next->body)["nowUserRank"], "0名");
+}
+
 TEST(MalformedRequestTest, ASlowClientIsCutOffAfterTheReadTimeLimit) {
     ScratchDir dir;
     ServerProcess server(dir.path(), {"--read-timeout", "0.3"});

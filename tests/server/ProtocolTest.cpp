@@ -3,7 +3,11 @@
 #include "RankTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 using nlohmann::json;
 using namespace ranktest;
@@ -172,6 +176,29 @@ TEST(ServerProcessTest, SigtermStopsGracefullyAndKeepsTheData) {
     HttpAnswer a = post(again.port(), formBody(listForm("getRankJSON", "t", "a", 10)));
     EXPECT_EQ(json::parse(a.body)["dataList"][0]["value"], 12);
     EXPECT_EQ(again.terminate(), 0);
+}
+
+TEST(ServerProcessTest, ARequestUnderWayWhenSigtermComesIsStillAnswered) {
+    ScratchDir dir;
+    ServerProcess server(dir.path());
+    std::string request = postRequest(formBody(scoresForm("t", "late", 77)));
+    {
+        HttpConnection c(server.port());
+        ASSERT_TRUE(c.send(request.substr(0, request.size() / 2)));
+        // Let the server read the first half before it is told to stop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(::kill(server.pid(), SIGTERM), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(c.send(request.substr(request.size() / 2)));
+        std::optional<HttpAnswer> a = c.receive();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, 200);
+        EXPECT_EQ(a->headers["connection"], "close");
+        EXPECT_TRUE(c.closedByPeer());
+    }
+    EXPECT_EQ(server.terminate(), 0);
+    rankserver::SqliteStore store(dir.file("rank.sqlite3"));
+    EXPECT_EQ(store.player("t", "late", 0)->best->value, 77);
 }
 
 }  // namespace

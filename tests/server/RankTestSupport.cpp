@@ -122,7 +122,7 @@ bool HttpConnection::fill(double timeoutS) {
     return true;
 }
 
-std::optional<HttpAnswer> HttpConnection::receive(double timeoutS) {
+std::optional<HttpAnswer> HttpConnection::receive(double timeoutS, bool headOnly) {
     auto start = std::chrono::steady_clock::now();
     std::size_t headEnd;
     while ((headEnd = pending_.find("\r\n\r\n")) == std::string::npos) {
@@ -144,7 +144,7 @@ std::optional<HttpAnswer> HttpConnection::receive(double timeoutS) {
         a.headers[lower(line.substr(0, colon))] = value;
     }
     std::size_t length = 0;
-    if (auto it = a.headers.find("content-length"); it != a.headers.end()) {
+    if (auto it = a.headers.find("content-length"); it != a.headers.end() && !headOnly) {
         length = std::stoul(it->second);
     }
     std::size_t bodyStart = headEnd + 4;

@@ -58,7 +58,8 @@ public:
     // False when the peer has closed the connection.
     bool send(std::string_view bytes);
     // Reads one answer; nothing when the connection closes or `timeoutS` passes first.
-    std::optional<HttpAnswer> receive(double timeoutS = 5.0);
+    // `headOnly` for the answer to HEAD, which has a length but no body.
+    std::optional<HttpAnswer> receive(double timeoutS = 5.0, bool headOnly = false);
     // True when the server closed the connection (reads give end of file) within `timeoutS`.
     bool closedByPeer(double timeoutS = 5.0);
     void shutdownWrite();
