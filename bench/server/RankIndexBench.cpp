@@ -2,6 +2,7 @@
 // list (both boards' trees filled), and the memory the index takes per million players.
 #include "server/MemoryRankIndex.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -54,20 +55,30 @@ int main() {
     // The same random players for every pass; the clock stays put so no expiry interferes.
     std::vector<std::string> asked;
     for (int i = 0; i < 4096; ++i) asked.push_back(imeiOf(static_cast<int>(rng() % players)));
-    const int rounds = 400'000;
+    // Alternating passes, and the median of each: other work on the machine then touches
+    // both figures alike.
+    const int perPass = 50'000;
+    const int passes = 9;
     std::uint64_t sink = 0;
-    auto t0 = clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        Standing s = index.standing(Board::overall, "bench", asked[i & 4095], now);
-        sink += s.rank.value_or(0);
+    std::vector<double> own, top;
+    for (int pass = 0; pass < passes; ++pass) {
+        auto t0 = clock::now();
+        for (int i = 0; i < perPass; ++i) {
+            Standing s = index.standing(Board::overall, "bench", asked[i & 4095], now);
+            sink += s.rank.value_or(0);
+        }
+        auto t1 = clock::now();
+        for (int i = 0; i < perPass; ++i) {
+            sink += index.top(Board::overall, "bench", 10, now).size();
+        }
+        auto t2 = clock::now();
+        own.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / perPass);
+        top.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / perPass);
     }
-    auto t1 = clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        sink += index.top(Board::overall, "bench", 10, now).size();
-    }
-    auto t2 = clock::now();
-    double ownNs = std::chrono::duration<double, std::nano>(t1 - t0).count() / rounds;
-    double topNs = std::chrono::duration<double, std::nano>(t2 - t1).count() / rounds;
+    std::sort(own.begin(), own.end());
+    std::sort(top.begin(), top.end());
+    double ownNs = own[passes / 2];
+    double topNs = top[passes / 2];
     std::printf("rank.own_rank_ns.n1000000: %.0f ns\n", ownNs);
     std::printf("rank.top10_ns.n1000000: %.0f ns\n", topNs);
     std::printf("rank.own_rank_vs_top10.n1000000: %.2f ratio\n", ownNs / topNs);
