@@ -9,6 +9,8 @@
 #include <SDL_image.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -42,6 +44,14 @@ SDL_Surface* renderToSurface(int width, int height, int* batches) {
         if (batches) *batches = renderer.batchCount();
     }
     SDL_DestroyRenderer(software);
+    // A screen is opaque. SDL's rectangle copies blend the target's alpha too (a 253 where
+    // half-transparent pixels fell on the opaque clear), which no display shows: the image
+    // written is what the screen shows.
+    auto* bytes = static_cast<uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        uint8_t* row = bytes + static_cast<ptrdiff_t>(y) * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) row[4 * x + 3] = 255;
+    }
     return surface;
 }
 

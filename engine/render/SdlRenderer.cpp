@@ -53,6 +53,9 @@ SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
     : renderer_(renderer), owner_(std::make_shared<Owner>()) {
     owner_->renderer = renderer;
+    SDL_RendererInfo info;
+    snapRects_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                 std::string(info.name) == "software";
     vertices_.reserve(4 * 1024);
     indices_.reserve(6 * 1024);
 }
@@ -133,58 +136,117 @@ namespace {
 constexpr double kMaxQuadPixels = 200000;
 }  // namespace
 
+namespace {
+// Whether a quad's pixels and texels line up with the output's axes the same way round:
+// an upright rectangle, neither rotated nor mirrored, on screen and in its texture. `p` are
+// output pixels (y down).
+bool isUprightRect(const SDL_FPoint p[4], const float* u, const float* v) {
+    bool rect = p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y &&
+                p[0].x < p[1].x && p[3].y < p[0].y;
+    if (!rect || !u || !v) return rect;
+    return u[0] == u[3] && u[1] == u[2] && v[0] == v[1] && v[2] == v[3] && u[0] < u[1] &&
+           v[3] < v[0];
+}
+
+// SDL's software back end copies the texels of such a rectangle from the texture
+// coordinates of its top-left and bottom-right corners, truncated to whole texels. A
+// coordinate that means a whole texel but lands a hair below it would lose that texel:
+// nudge it up to the next float, an invisible change for every other renderer.
+float wholeTexel(float t, int size) {
+    const auto fsize = static_cast<float>(size);
+    const float whole = std::round(t * fsize);
+    if (std::abs(t * fsize - whole) > 1e-3f) return t;
+    while (t * fsize < whole) t = std::nextafter(t, 2.0f);
+    return t;
+}
+}  // namespace
+
 void SdlRenderer::addQuad(SDL_Texture* texture, const Vec2 corner[4], const float* u,
                           const float* v, Color4B color) {
-    double minX = corner[0].x, maxX = corner[0].x, minY = corner[0].y, maxY = corner[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, corner[i].x);
-        maxX = std::max(maxX, corner[i].x);
-        minY = std::min(minY, corner[i].y);
-        maxY = std::max(maxY, corner[i].y);
+    SDL_FPoint px[4];
+    for (int i = 0; i < 4; ++i) {
+        px[i].x = static_cast<float>(corner[i].x * scale_);
+        px[i].y = static_cast<float>((visibleHeight_ - corner[i].y) * scale_);
     }
-    if ((maxX - minX) * (maxY - minY) * scale_ * scale_ > kMaxQuadPixels) {
-        // Bilinear split at the middle of both axes: corners 0-1-2-3 run bl, br, tr, tl.
-        auto lerp = [](Vec2 a, Vec2 b, double t) { return a + (b - a) * t; };
-        auto at = [&](double s, double t) {
-            return lerp(lerp(corner[0], corner[1], s), lerp(corner[3], corner[2], s), t);
-        };
-        auto tex = [](const float* w, double s, double t) {
-            float bottom = static_cast<float>(w[0] + (w[1] - w[0]) * s);
-            float top = static_cast<float>(w[3] + (w[2] - w[3]) * s);
-            return static_cast<float>(bottom + (top - bottom) * t);
-        };
-        for (int j = 0; j < 2; ++j) {
-            for (int i = 0; i < 2; ++i) {
-                double s0 = i * 0.5, s1 = s0 + 0.5, t0 = j * 0.5, t1 = t0 + 0.5;
-                Vec2 c[4] = {at(s0, t0), at(s1, t0), at(s1, t1), at(s0, t1)};
-                float su[4], sv[4];
-                if (u && v) {
-                    double ss[4] = {s0, s1, s1, s0}, tt[4] = {t0, t0, t1, t1};
-                    for (int k = 0; k < 4; ++k) {
-                        su[k] = tex(u, ss[k], tt[k]);
-                        sv[k] = tex(v, ss[k], tt[k]);
-                    }
-                }
-                addQuad(texture, c, u ? su : nullptr, v ? sv : nullptr, color);
-            }
+    // An upright rectangle is split along its top-left to bottom-right diagonal, which SDL's
+    // software back end turns into one rectangle copy instead of two triangles (15 times
+    // faster there; the same on the GPU). Anything else is split along the other diagonal,
+    // which it never mistakes for a rectangle: a frame packed rotated, a mirrored sprite or
+    // one turned a quarter round must not be copied upright.
+    const bool upright = isUprightRect(px, u, v);
+    if (upright && snapRects_) {
+        // That copy truncates its target to whole pixels where the triangles take the pixels
+        // whose centres they cover: rounded corners give the same pixels both ways.
+        for (auto& p : px) p = {std::ceil(p.x - 0.5f), std::ceil(p.y - 0.5f)};
+    }
+    if (!upright) {
+        double minX = corner[0].x, maxX = corner[0].x, minY = corner[0].y, maxY = corner[0].y;
+        for (int i = 1; i < 4; ++i) {
+            minX = std::min(minX, corner[i].x);
+            maxX = std::max(maxX, corner[i].x);
+            minY = std::min(minY, corner[i].y);
+            maxY = std::max(maxY, corner[i].y);
         }
-        return;
+        if ((maxX - minX) * (maxY - minY) * scale_ * scale_ > kMaxQuadPixels) {
+            splitQuad(texture, corner, u, v, color);
+            return;
+        }
     }
     if (batchOpen_ && texture != batchTexture_) flush();
     batchTexture_ = texture;
     batchOpen_ = true;
     int base = static_cast<int>(vertices_.size());
     SDL_Color c{color.r, color.g, color.b, color.a};
+    int tw = 0, th = 0;
+    if (upright && texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     for (int i = 0; i < 4; ++i) {
         SDL_Vertex vx;
-        vx.position.x = static_cast<float>(corner[i].x * scale_);
-        vx.position.y = static_cast<float>((visibleHeight_ - corner[i].y) * scale_);
+        vx.position = px[i];
         vx.color = c;
         vx.tex_coord.x = u ? u[i] : 0.0f;
         vx.tex_coord.y = v ? v[i] : 0.0f;
+        if (upright && texture) {
+            vx.tex_coord.x = wholeTexel(vx.tex_coord.x, tw);
+            vx.tex_coord.y = wholeTexel(vx.tex_coord.y, th);
+        }
         vertices_.push_back(vx);
     }
-    for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+    // Which diagonal runs from the top-left to the bottom-right on screen.
+    const bool diagonal02 = (px[2].x - px[0].x) * (px[2].y - px[0].y) > 0;
+    if (upright == diagonal02) {
+        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+    } else {
+        for (int k : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + k);
+    }
+}
+
+void SdlRenderer::splitQuad(SDL_Texture* texture, const Vec2 corner[4], const float* u,
+                            const float* v, Color4B color) {
+    // Bilinear split at the middle of both axes: corners 0-1-2-3 run bl, br, tr, tl.
+    auto lerp = [](Vec2 a, Vec2 b, double t) { return a + (b - a) * t; };
+    auto at = [&](double s, double t) {
+        return lerp(lerp(corner[0], corner[1], s), lerp(corner[3], corner[2], s), t);
+    };
+    auto tex = [](const float* w, double s, double t) {
+        float bottom = static_cast<float>(w[0] + (w[1] - w[0]) * s);
+        float top = static_cast<float>(w[3] + (w[2] - w[3]) * s);
+        return static_cast<float>(bottom + (top - bottom) * t);
+    };
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 2; ++i) {
+            double s0 = i * 0.5, s1 = s0 + 0.5, t0 = j * 0.5, t1 = t0 + 0.5;
+            Vec2 c[4] = {at(s0, t0), at(s1, t0), at(s1, t1), at(s0, t1)};
+            float su[4], sv[4];
+            if (u && v) {
+                double ss[4] = {s0, s1, s1, s0}, tt[4] = {t0, t0, t1, t1};
+                for (int k = 0; k < 4; ++k) {
+                    su[k] = tex(u, ss[k], tt[k]);
+                    sv[k] = tex(v, ss[k], tt[k]);
+                }
+            }
+            addQuad(texture, c, u ? su : nullptr, v ? sv : nullptr, color);
+        }
+    }
 }
 
 void SdlRenderer::drawQuad(const Image& image, const Quad& quad, Color4B color) {

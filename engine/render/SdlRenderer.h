@@ -56,6 +56,8 @@ private:
     SDL_Texture* textureFor(const Image& image);
     void addQuad(SDL_Texture* texture, const Vec2 corner[4], const float* u, const float* v,
                  Color4B color);
+    void splitQuad(SDL_Texture* texture, const Vec2 corner[4], const float* u, const float* v,
+                   Color4B color);
     void flush();
     void applyClip();
 
@@ -64,6 +66,7 @@ private:
     double scale_ = 1;
     double visibleHeight_ = 640;
     int batches_ = 0;
+    bool snapRects_ = false;  // SDL's software back end: upright rectangles on whole pixels
 
     SDL_Texture* batchTexture_ = nullptr;
     bool batchOpen_ = false;

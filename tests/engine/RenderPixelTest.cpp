@@ -336,3 +336,107 @@ TEST_F(RenderPixelTest, AScreenSizedImageDrawsWholeAndKeepsItsTextureMapping) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image of noise: every texel differs from its neighbours, so a texel taken from one
+// row or column over shows.
+std::shared_ptr<Image> noiseImage(int w, int h) {
+    auto image = solidImage(w, h, kBlack);
+    SDL_Surface* s = image->surface();
+    uint32_t seed = 7;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] =
+                SDL_MapRGBA(s->format, static_cast<uint8_t>(seed >> 24),
+                            static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8), 255);
+        }
+    }
+    image->replaceSurface(s);
+    return image;
+}
+
+// Upright sprites at one design px per pixel (the game's frames at its design size) show
+// their texels one for one, whole images and frames cut out of a sheet alike, wherever
+// their corners fall between pixels.
+TEST_F(RenderPixelTest, AnUprightSpriteAtItsOwnSizeShowsEveryTexelOnce) {
+    auto sheet = noiseImage(227, 131);
+    struct Case {
+        const char* name;
+        Rect frame;       // px of the sheet (y down), or empty for the whole image
+        Vec2 bottomLeft;  // design px where the frame's bottom-left corner goes
+        Vec2 firstPixel;  // the output pixel (y down) that shows the frame's top-left texel
+    };
+    const Case cases[] = {
+        {"whole image on whole pixels", {}, {100, 200}, {100, 640 - 200 - 131}},
+        {"a frame of a sheet on whole pixels", {13, 17, 101, 57}, {400, 100}, {400, 640 - 157}},
+        {"a frame at an odd place in the sheet", {151, 93, 76, 38}, {700, 300}, {700, 640 - 338}},
+        {"corners just past a pixel's middle", {13, 17, 101, 57}, {40.6, 20.6}, {41, 640 - 78}},
+        {"corners just short of it", {13, 17, 101, 57}, {900.4, 400.4}, {900, 640 - 457}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        auto frame = SpriteFrame::wholeImage(sheet);
+        if (c.frame.width > 0) {
+            frame = std::make_shared<SpriteFrame>(*frame);
+            frame->rect = c.frame;
+            frame->sourceSize = {c.frame.width, c.frame.height};
+        }
+        auto s = std::make_shared<Sprite>(frame);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(c.bottomLeft);
+        scene->addChild(s);
+        Canvas canvas("texel-exact");
+        const Rect r = c.frame.width > 0 ? c.frame : Rect{0, 0, 227, 131};
+        int wrong = 0;
+        for (int y = 0; y < static_cast<int>(r.height); ++y) {
+            for (int x = 0; x < static_cast<int>(r.width); ++x) {
+                Color4B want = pixeltest::pixelOf(sheet->surface(), static_cast<int>(r.x) + x,
+                                                  static_cast<int>(r.y) + y);
+                Color4B got = canvas.atPixel(static_cast<int>(c.firstPixel.x) + x,
+                                             static_cast<int>(c.firstPixel.y) + y);
+                wrong += got.r != want.r || got.g != want.g || got.b != want.b;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "of " << r.width * r.height << " texels";
+        // Nothing spills over the frame's edges.
+        EXPECT_FALSE(canvas.lit(c.bottomLeft.x - 1, c.bottomLeft.y + 5));
+        EXPECT_FALSE(canvas.lit(c.bottomLeft.x + 5, c.bottomLeft.y - 1));
+        EXPECT_FALSE(canvas.lit(c.bottomLeft.x + r.width + 1, c.bottomLeft.y + 5));
+        EXPECT_FALSE(canvas.lit(c.bottomLeft.x + 5, c.bottomLeft.y + r.height + 1));
+    }
+}
+
+// Sprites that are not upright on screen (mirrored, turned half round) keep their texture
+// the right way round.
+TEST_F(RenderPixelTest, MirroredAndTurnedSpritesKeepTheirPictureTheRightWayRound) {
+    // Blue, with a red patch in the image's top-left corner.
+    auto image = solidImage(100, 60, kBlue);
+    pixeltest::paint(*image, 0, 0, 20, 20, kRed);
+    struct Case {
+        const char* name;
+        std::function<void(Sprite&)> turn;
+        Vec2 red;  // design px where the patch must show, the sprite centred at (500, 300)
+    };
+    const Case cases[] = {
+        {"as it is", [](Sprite&) {}, {460, 320}},
+        {"mirrored", [](Sprite& s) { s.setFlippedX(true); }, {540, 320}},
+        {"negative x scale", [](Sprite& s) { s.setScaleX(-1); }, {540, 320}},
+        {"turned half round", [](Sprite& s) { s.setRotation(180); }, {540, 280}},
+        {"turned a quarter", [](Sprite& s) { s.setRotation(90); }, {520, 340}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        auto s = sprite(image, {500, 300});
+        c.turn(*s);
+        Canvas canvas("turned");
+        EXPECT_TRUE(near(canvas.at(c.red.x, c.red.y), kRed));
+        EXPECT_TRUE(near(canvas.at(500, 300), kBlue));
+    }
+}
+
+}  // namespace
