@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Application.h"
+#include "engine/core/Console.h"
 #include "engine/core/Director.h"
 #include "engine/input/TextInput.h"
 #include "engine/net/HttpClient.h"
@@ -20,8 +21,9 @@ namespace engine {
 namespace {
 // A frame gap longer than this is the process having been stopped: the clock takes only this.
 constexpr Micros kMaxFrameDelta = 250000;
-// Without vsync the loop still waits out this much of each frame, so that it does not spin.
-constexpr Micros kFrameBudget = 16667;
+// Without vsync the loop paces itself to the display's rate, or to this one when the display
+// does not say.
+constexpr int kDefaultHz = 60;
 
 bool noDisplay(const char* error) {
     std::fprintf(stderr,
@@ -84,6 +86,25 @@ bool SdlPlatform::open(const WindowOptions& options) {
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) return noDisplay(SDL_GetError());
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    SDL_RendererInfo info;
+    bool known = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
+    if (known && info.name && std::string(info.name) == "software" &&
+        (info.flags & SDL_RENDERER_PRESENTVSYNC)) {
+        // SDL's software renderer has no vsync of its own: it only sleeps whole
+        // milliseconds after each present. The loop paces those frames more exactly.
+        SDL_RenderSetVSync(sdlRenderer_, 0);
+        known = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
+    }
+    vsync_ = known && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_DisplayMode mode;
+    int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+                 ? mode.refresh_rate
+                 : kDefaultHz;
+    pacer_.emplace(SDL_GetPerformanceFrequency(), hz);
+    Console::write(std::string("renderer ") + (known && info.name ? info.name : "unknown") +
+                   ", vsync " + (vsync_ ? "on" : "off") +
+                   (vsync_ ? "" : ", frames paced to " + std::to_string(hz) + " Hz"));
+    frameTimes_.openLogFromEnvironment();
     updateVisibleSize();
     // SDL collects text from the start on the desktop; only a focused text box wants it (and
     // on phones collecting text is what brings the on-screen keyboard up).
@@ -153,6 +174,7 @@ bool SdlPlatform::runFrame() {
             (static_cast<Micros>(event.common.timestamp) - static_cast<Micros>(lastTicks_)) * 1000;
         handleEvent(event, std::clamp<Micros>(offset, 0, span));
     }
+    const uint64_t lastStart = lastCounter_;
     lastCounter_ = counter;
     lastTicks_ = ticks;
     // Answers that have arrived are handed over without waiting for any that have not.
@@ -162,16 +184,20 @@ bool SdlPlatform::runFrame() {
     renderer_->beginFrame(Director::get().getVisibleSize());
     renderer_->clear({0, 0, 0, 255});
     Director::get().draw(*renderer_);
+    frameTimes_.drawOverlay(*renderer_);
     renderer_->endFrame();
+    const uint64_t drawn = SDL_GetPerformanceCounter();
     SDL_RenderPresent(sdlRenderer_);
+    const uint64_t presented = SDL_GetPerformanceCounter();
+    auto ms = [&](uint64_t from, uint64_t to) {
+        return static_cast<double>(to - from) * 1e3 / frequency;
+    };
+    frameTimes_.record(ms(counter, drawn), ms(drawn, presented), ms(lastStart, counter));
 
-    SDL_RendererInfo info;
-    bool vsync =
-        SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    if (background_ || !vsync) {
-        auto spent = static_cast<Micros>(
-            static_cast<double>(SDL_GetPerformanceCounter() - counter) * 1e6 / frequency);
-        if (spent < kFrameBudget) SDL_Delay(static_cast<Uint32>((kFrameBudget - spent) / 1000));
+    if (background_ || !vsync_) {
+        waitUntilCounter(pacer_->deadlineAfter(counter));
+    } else {
+        pacer_->restart();
     }
     return !closed_ && !Application::quitRequested();
 }
@@ -218,6 +244,7 @@ void SdlPlatform::enterForeground() {
     background_ = false;
     Director::get().setPaused(false);
     // The time away is not game time.
+    if (pacer_) pacer_->restart();
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
     AudioPlayer::get().resume();
@@ -335,6 +362,10 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {
             if (e.key.repeat) break;
             if (key == SDLK_F11) {
                 if (down) toggleFullscreen();
+                break;
+            }
+            if (key == SDLK_F3) {
+                if (down) frameTimes_.toggleOverlay();
                 break;
             }
             Micros at = d.now() + (d.isPaused() ? 0 : offset);

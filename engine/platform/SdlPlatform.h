@@ -2,16 +2,21 @@
 // renderer, the frame loop, and input. The design area keeps the fixed-width rule through
 // every resize; F11 toggles full screen. The mouse's left button is touch 0, fingers are
 // touches of their own, Escape (and the Android back key) is the back key, Space is Space.
-// Losing focus or going to the background stops the clock and pauses the music.
+// Losing focus or going to the background stops the clock and pauses the music. Without
+// vsync (or in the background) the loop paces itself to the display's rate. F3 shows the
+// frame-time overlay; PLIMZO_FRAME_LOG names a file that gets every frame's times.
 #pragma once
 
 #include "engine/core/Time.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/FixedWidthScaling.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/FrameTimes.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -57,6 +62,9 @@ public:
     void toggleFullscreen();
     // Starts collecting typed text for a box at `design` (world design px).
     void startTextInput(const Rect& design);
+    // Whether the renderer waits for the display's refresh when it presents.
+    bool hasVsync() const { return vsync_; }
+    FrameTimes& frameTimes() { return frameTimes_; }
 
 private:
     bool initVideo();
@@ -72,6 +80,9 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     uint64_t lastCounter_ = 0;  // performance counter at the last frame
     uint32_t lastTicks_ = 0;    // SDL ticks (ms) at the last frame, for event timestamps
+    bool vsync_ = false;
+    std::optional<FramePacer> pacer_;  // frames paced by the loop itself
+    FrameTimes frameTimes_;
     bool closed_ = false;
     bool background_ = false;
     bool mouseDown_ = false;
