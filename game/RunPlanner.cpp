@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace game {
@@ -23,7 +24,18 @@ constexpr double jumpSpeedY = 450;  // px/s at the start of a jump
 struct Key {
     int64_t x, y, speedY;
     int flags;
-    auto operator<=>(const Key&) const = default;
+    bool operator==(const Key&) const = default;
+};
+
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint64_t v : {static_cast<uint64_t>(k.x), static_cast<uint64_t>(k.y),
+                           static_cast<uint64_t>(k.speedY), static_cast<uint64_t>(k.flags)}) {
+            h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        }
+        return static_cast<size_t>(h);
+    }
 };
 
 int64_t fine(double v) {
@@ -103,23 +115,31 @@ void RunPlanner::tap(RunView::Runner& r) {
 }
 
 RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
+    // Every tap taken on the way to a node, as a chain through `taps`: the tick it follows
+    // (0: now) and the tap before it.
+    struct Tap {
+        int tick;
+        int before;
+    };
+    std::vector<Tap> taps;
     struct Node {
         RunView::Runner runner;
         bool tappedFirst;  // the choice made now, at the root
+        int lastTap;       // index into taps, or -1
     };
     // Waiting goes first in every level, so that of two ways to the same state (and of two
     // equally good ends) the one that waits now is kept.
-    std::vector<Node> level{{view.runner, false}};
+    std::vector<Node> level{{view.runner, false, -1}};
     if (view.runner.canJump) {
-        level.push_back({view.runner, true});
+        taps.push_back({0, -1});
+        level.push_back({view.runner, true, 0});
         tap(level.back().runner);
     }
     Decision best;
     best.endX = view.runner.x;
     std::vector<Node> next;
-    std::vector<Key> keys;
-    std::vector<uint32_t> order;
-    std::vector<char> keep;
+    std::unordered_set<Key, KeyHash> seen;
+    const Node* chosen = nullptr;
     for (int t = 1; t <= horizon && !level.empty(); ++t) {
         next.clear();
         for (const Node& n : level) {
@@ -132,26 +152,17 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
         for (size_t i = 0; i < stepped; ++i) {
             if (!next[i].runner.canJump) continue;
             next.push_back(next[i]);
+            taps.push_back({t, next[i].lastTap});
+            next.back().lastTap = static_cast<int>(taps.size()) - 1;
             tap(next.back().runner);
         }
         if (next.empty()) break;
 
         // Of the nodes with one future, the first keeps it.
-        keys.resize(next.size());
-        order.resize(next.size());
-        keep.assign(next.size(), 0);
-        for (size_t i = 0; i < next.size(); ++i) {
-            keys[i] = keyOf(next[i].runner);
-            order[i] = static_cast<uint32_t>(i);
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-        for (size_t i = 0; i < order.size(); ++i) {
-            keep[order[i]] = i == 0 || !(keys[order[i]] == keys[order[i - 1]]);
-        }
+        seen.clear();
         size_t kept = 0;
         for (size_t i = 0; i < next.size(); ++i) {
-            if (keep[i]) next[kept++] = next[i];
+            if (seen.insert(keyOf(next[i].runner)).second) next[kept++] = next[i];
         }
         next.resize(kept);
         // Keep the root choices in order: waiting first.
@@ -159,29 +170,33 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
                               [](const Node& n) { return !n.tappedFirst; });
 
         best.reached = t;
-        const Node* furthest = &next.front();
-        for (const Node& n : next) {
+        level.swap(next);
+        const Node* furthest = &level.front();
+        for (const Node& n : level) {
             if (n.runner.x > furthest->runner.x) furthest = &n;
         }
-        best.tap = furthest->tappedFirst;
-        best.endX = furthest->runner.x;
-        level.swap(next);
+        chosen = furthest;
     }
     best.lives = best.reached == horizon;
-    if (!best.lives) return best;
-    // An end in the air counts only if that jump comes down alive: the horizon must not hide
-    // a spike just beyond it.
-    const Node* furthest = nullptr;
-    for (const Node& n : level) {
-        RunView::Runner r = n.runner;
-        Step s = Step::alive;
-        while (!r.canJump && s != Step::dead) s = step(r, view);
-        if (s == Step::dead) continue;
-        if (!furthest || n.runner.x > furthest->runner.x) furthest = &n;
+    if (best.lives) {
+        // An end in the air counts only if that jump comes down alive: the horizon must not
+        // hide a spike just beyond it.
+        const Node* furthest = nullptr;
+        for (const Node& n : level) {
+            RunView::Runner r = n.runner;
+            Step s = Step::alive;
+            while (!r.canJump && s != Step::dead) s = step(r, view);
+            if (s == Step::dead) continue;
+            if (!furthest || n.runner.x > furthest->runner.x) furthest = &n;
+        }
+        if (furthest) chosen = furthest;
     }
-    if (furthest) {
-        best.tap = furthest->tappedFirst;
-        best.endX = furthest->runner.x;
+    if (chosen) {
+        best.tap = chosen->tappedFirst;
+        best.endX = chosen->runner.x;
+        best.schedule.assign(static_cast<size_t>(best.reached) + 1, false);
+        for (int i = chosen->lastTap; i >= 0; i = taps[static_cast<size_t>(i)].before)
+            best.schedule[static_cast<size_t>(taps[static_cast<size_t>(i)].tick)] = true;
     }
     return best;
 }

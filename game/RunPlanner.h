@@ -56,6 +56,9 @@ public:
         bool lives = false;  // some choice of taps lives through the whole horizon
         int reached = 0;     // ticks the best choice lives
         double endX = 0;     // px, the runner's x at the end of the best choice
+        // The best choice in full: schedule[i] is a tap right after the i-th tick from now
+        // (schedule[0] = tap). Empty when no choice lives through the first tick.
+        std::vector<bool> schedule;
     };
     // Whether to tap now (before the next tick), from the best of every tap schedule over
     // `horizon` ticks: the one that lives longest and then gets furthest. Waiting wins ties.
