@@ -15,4 +15,8 @@ void installAutoplay();
 // The player's step in a run: called after every traced runner step of a running run scene.
 void autoplayRun(gameScene::GameScene& scene);
 
+// Searches the player has run since it was installed: it plans again only when the runner
+// leaves its plan, a belt or spike comes into view or the plan nears its end.
+long long autoplayPlansMade();
+
 }  // namespace app

@@ -51,7 +51,7 @@ const PinnedRun kRuns[] = {
      "9e51281b54a857ae2e16dbcd467ceae2"},
     {"AutoplayHazards",
      {"--autoplay", "--hazards", "--seed", "4", "--until", "40"},
-     "bbeb7e0029430348206e2161cb7d1c14"},
+     "ba887eea0512d32b3eb5b9d6810d0446"},
 };
 
 struct Case {

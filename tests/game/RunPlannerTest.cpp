@@ -205,3 +205,43 @@ TEST(RunPlannerSearch, NoWayThroughReportsHowLongTheBestChoiceLives) {
 }
 
 }  // namespace
+
+namespace {
+
+// The schedule handed back is the choice the decision describes: played tick by tick it
+// taps first exactly when the decision says so, lives as long and ends where it said.
+TEST(RunPlannerSearch, TheScheduleHandedBackIsTheChoiceItDescribes) {
+    struct Case {
+        const char* name;
+        std::vector<RunView::Spike> spikes;
+    };
+    const Case cases[] = {
+        {"nothing in the way", {}},
+        {"one spike ahead", {{{1205, 188, 30, 55}}}},
+        {"two spikes close together", {{{700, 188, 30, 55}}, {{1100, 188, 30, 55}}}},
+        {"a wall no jump clears", {{{600, 188, 30, 400}}, {{630, 188, 30, 400}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunView v;
+        v.runner.frameWidth = 130;
+        v.spikes = c.spikes;
+        RunPlanner::Decision d = RunPlanner::decide(v, 125);
+        ASSERT_EQ(d.schedule.size(), static_cast<size_t>(d.reached) + 1);
+        EXPECT_EQ(d.schedule[0], d.tap);
+        RunView::Runner r = v.runner;
+        int lived = 0;
+        for (int tick = 1; tick <= d.reached; ++tick) {
+            if (d.schedule[static_cast<size_t>(tick - 1)]) {
+                ASSERT_TRUE(r.canJump) << "a tap where no jump can start, tick " << tick;
+                RunPlanner::tap(r);
+            }
+            if (RunPlanner::step(r, v) == RunPlanner::Step::dead) break;
+            lived = tick;
+        }
+        EXPECT_EQ(lived, d.reached);
+        EXPECT_DOUBLE_EQ(r.x, d.endX);
+    }
+}
+
+}  // namespace

@@ -24,8 +24,14 @@ protected:
 
 TEST_F(AutoplayTest, TapsThroughTheTouchLayerAndScoresWithoutDying) {
     engine::Random::seed(3);
+    const long long plansBefore = app::autoplayPlansMade();
     ticks(1500);  // 24 s
     EXPECT_EQ(diedAtTick, -1);
+    // It plans again when something new comes into view (a pair every 1.3 s or so), not at
+    // every tick: the plans it made are followed in between.
+    const long long plans = app::autoplayPlansMade() - plansBefore;
+    EXPECT_GT(plans, 5);
+    EXPECT_LT(plans, 1500 / 10);
     EXPECT_TRUE(game::runState().gameRun);
     EXPECT_GE(game::runState().scoreNumber, 15);
     EXPECT_EQ(scene->scoreLabel->getString(), std::to_string(game::runState().scoreNumber));
