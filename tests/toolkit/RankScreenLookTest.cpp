@@ -43,9 +43,11 @@ protected:
         EXPECT_DOUBLE_EQ(host->stageScale(), scale);
         EXPECT_TRUE(pixeltest::near(canvas.at(left / 2, height() / 2.0), {24, 28, 40, 255}));
         EXPECT_TRUE(pixeltest::near(canvas.at(1136 - left / 2, height() / 2.0), {24, 28, 40, 255}));
-        // The background's frame reaches across the stage (its brown rim at the sides).
+        // The background's frame reaches across the stage (its brown rim at the sides, looked
+        // at a few texels in from where it blends into the outline: a scaled copy may put
+        // that edge a pixel either way).
         EXPECT_TRUE(canvas.lit(left + 4, height() / 2.0));
-        EXPECT_TRUE(canvas.lit(left + 636 * scale, height() / 2.0));
+        EXPECT_TRUE(canvas.lit(left + 633 * scale, height() / 2.0));
     }
     std::unique_ptr<RankServerProcess> server;
 };
