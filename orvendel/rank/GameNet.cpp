@@ -1,5 +1,7 @@
 #include "orvendel/rank/GameNet.h"
 
+#include "engine/action/Clock.h"
+#include "engine/core/Director.h"
 #include "engine/core/Trace.h"
 #include "engine/net/Digest.h"
 #include "engine/net/HttpClient.h"
@@ -8,6 +10,7 @@
 #include "orvendel/rank/RankSettings.h"
 
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <utility>
 
@@ -115,6 +118,25 @@ void list(const char* action, const char* userNumbers, RankAnswerKind kind, std:
          listRequest(action, kind, std::move(target), std::move(callBackFunc)));
 }
 
+// A score given as text: a whole decimal number that fits, or nothing.
+std::optional<int64_t> scoreOf(const std::string& text) {
+    int64_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+// "error" for a request that was never made, still delivered after the call has returned.
+void errorLater(std::any target, RankCallback callBackFunc) {
+    if (!callBackFunc) return;
+    engine::Director& d = engine::Director::get();
+    auto timer = std::make_shared<engine::FunctionTimer>(
+        [target = std::move(target), cb = std::move(callBackFunc)](engine::Micros) {
+            engine::Director::get().guard([&] { call(cb, target, "error"); });
+        });
+    d.clock().schedule(timer, d.now());
+}
+
 }  // namespace
 
 std::string getScoresSign(const std::string& imei, int64_t scores) {
@@ -209,6 +231,25 @@ void getRank(std::any target, RankCallback callBackFunc) {
 void getUserRank(std::any target, RankCallback callBackFunc) {
     list("getUserRank", kShortList, RankAnswerKind::UserRank, std::move(target),
          std::move(callBackFunc));
+}
+
+void braskSetAllData(const std::string& name, const std::string& words, const std::string& scores) {
+    auto n = scoreOf(scores);
+    if (!n) {
+        braskLog("GameNet setAllData not sent: the score \"" + scores + "\" is not a whole number");
+        return;
+    }
+    braskSetAllData(name, words, *n);
+}
+
+void braskSetScores(const std::string& scores, std::any target, RankCallback callBackFunc) {
+    auto n = scoreOf(scores);
+    if (!n) {
+        braskLog("GameNet scores not sent: the score \"" + scores + "\" is not a whole number");
+        errorLater(std::move(target), std::move(callBackFunc));
+        return;
+    }
+    braskSetScores(*n, std::move(target), std::move(callBackFunc));
 }
 
 }  // namespace orvendel

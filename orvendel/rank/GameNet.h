@@ -67,6 +67,11 @@ void braskSetWords(const std::string& words, std::any target, RankCallback callB
 void braskSetScores(int64_t scores, std::any target, RankCallback callBackFunc);
 // The rank list of the last seven days, 10 entries (action "getSevenDaysRankJSON").
 void getSevenDayRank(std::any target, RankCallback callBackFunc);
+// The same two posts with the score given as its decimal text ("42", "-3"); it is sent as the
+// number's decimal text. A text that is not a whole number is not sent: one log line, and
+// braskSetScores reports "error" (later, like every answer, never inside the call).
+void braskSetAllData(const std::string& name, const std::string& words, const std::string& scores);
+void braskSetScores(const std::string& scores, std::any target, RankCallback callBackFunc);
 // The overall rank list, 50 entries (action "getRankJSON").
 void getRank(std::any target, RankCallback callBackFunc);
 // The player's own rank (action "getUserRank").

@@ -383,3 +383,42 @@ TEST_F(GameNetTest, WithoutATagTheRequestCarriesAnEmptyOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameNetTest, AScoreGivenAsTextIsSentAsItsNumberAndBadTextIsNotSent) {
+    LoopbackHttpServer server([](const ReceivedRequest&) {
+        return Reply{200, R"({"nowUserRank":2})"};
+    });
+    useServer(server.port());
+    braskSetScores(std::string("0042"), "text", recorder());
+    braskSetAllData("Ann", "hi", std::string("-3"));
+    settle();
+    auto got = server.requests();
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto& r : got) {
+        Fields f = decodeForm(r.body);
+        const bool scores = f[3].second == "scores";
+        const std::string sent = scores ? "42" : "-3";
+        EXPECT_EQ(f[scores ? 4 : 6], (std::pair<std::string, std::string>{"scores", sent}));
+        EXPECT_EQ(f.back().second, getScoresSign(kImei, scores ? 42 : -3));
+    }
+    ASSERT_EQ(statuses(), std::vector<std::string>{"success"});
+    EXPECT_EQ(heard[0].extras.rank, 3);
+
+    heard.clear();
+    console.lines.clear();
+    for (std::string bad : {"", "12a", "4名", "99999999999999999999"}) {
+        braskSetScores(bad, bad, recorder());
+        braskSetAllData("Ann", "hi", bad);
+    }
+    EXPECT_TRUE(heard.empty()) << "never inside the call";
+    advance(0);
+    EXPECT_EQ(statuses(), std::vector<std::string>(4, "error"));
+    EXPECT_EQ(console.lines.size(), 8u);
+    EXPECT_EQ(console.lines[0],
+              "braskLog   GameNet scores not sent: the score \"\" is not a whole number");
+    EXPECT_EQ(server.requests().size(), 2u) << "nothing more was sent";
+}
+
+}  // namespace
