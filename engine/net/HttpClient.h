@@ -12,7 +12,6 @@
 // same server gives the same trace at any frame rate.
 #pragma once
 
-#include "engine/core/Time.h"
 #include "engine/net/FormEncoding.h"
 
 #include <cstddef>

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace orvendel {
