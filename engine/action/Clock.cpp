@@ -1,14 +1,23 @@
 #include "engine/action/Clock.h"
 
+#include "engine/core/Misuse.h"
+
 #include <algorithm>
+#include <string>
 
 namespace engine {
 
 void Clock::schedule(const std::shared_ptr<TimerTarget>& target, Micros at) {
     // Scheduling again drops the earlier event of the same target.
+    if (at < now_) {
+        reportMisuse("schedule: the event's time " + std::to_string(at) +
+                         " us is before the clock's " + std::to_string(now_) + " us",
+                     "schedule at now() or later; it runs at now()");
+        at = now_;
+    }
     ++target->generation_;
     target->pending_ = true;
-    heap_.push(Entry{std::max(at, now_), seq_++, target->generation_, target});
+    heap_.push(Entry{at, seq_++, target->generation_, target});
 }
 
 void Clock::cancel(TimerTarget& target) {

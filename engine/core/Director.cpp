@@ -4,6 +4,7 @@
 #include "engine/action/ActionRunner.h"
 #include "engine/core/CallTrace.h"
 #include "engine/core/Console.h"
+#include "engine/core/Misuse.h"
 #include "engine/input/TextInput.h"
 #include "engine/render/Renderer.h"
 
@@ -63,7 +64,11 @@ void Director::runWithScene(std::shared_ptr<Scene> scene) {
 }
 
 void Director::replaceScene(std::shared_ptr<Scene> scene, std::optional<SceneFade> fade) {
-    if (!scene) return;
+    if (!scene) {
+        reportMisuse("replaceScene: the new scene is null",
+                     "create the scene first; to stay on the running scene, do not call it");
+        return;
+    }
     pending_ = std::move(scene);
     pendingFade_ = fade;
     // Outside any callback (start-up) the switch happens at once.
@@ -150,7 +155,7 @@ void Director::postTouches(Micros t, TouchPhase phase, std::vector<Touch> touche
             touches_.dispatch(running_.get(), phase, touches);
             --callbackDepth_;
         });
-    clock_.schedule(timer, std::max(t, clock_.now()));
+    clock_.schedule(timer, t);
 }
 
 void Director::postKey(Micros t, Key key, KeyPhase phase) {
@@ -160,7 +165,7 @@ void Director::postKey(Micros t, Key key, KeyPhase phase) {
         touches_.dispatchKey(running_.get(), key, phase);
         --callbackDepth_;
     });
-    clock_.schedule(timer, std::max(t, clock_.now()));
+    clock_.schedule(timer, t);
 }
 
 void Director::postScroll(Micros t, Vec2 worldPoint, double notches) {
@@ -170,7 +175,7 @@ void Director::postScroll(Micros t, Vec2 worldPoint, double notches) {
         touches_.dispatchScroll(running_.get(), worldPoint, notches);
         --callbackDepth_;
     });
-    clock_.schedule(timer, std::max(t, clock_.now()));
+    clock_.schedule(timer, t);
 }
 
 void Director::postInput(Micros t, std::function<void()> fn) {
@@ -178,7 +183,7 @@ void Director::postInput(Micros t, std::function<void()> fn) {
         if (fade_) return;
         guard(fn);
     });
-    clock_.schedule(timer, std::max(t, clock_.now()));
+    clock_.schedule(timer, t);
 }
 
 bool Director::guard(const std::function<void()>& fn) {

@@ -66,7 +66,7 @@ public:
     // Draws the running scene (and a fade in progress).
     void draw(Renderer& renderer);
 
-    // Input: queued at their timestamp (not before the current time) and run in order.
+    // Input: queued at their timestamp, which must not be before now(), and run in order.
     void postTouches(Micros t, TouchPhase phase, std::vector<Touch> touches);
     void postKey(Micros t, Key key, KeyPhase phase);
     void postScroll(Micros t, Vec2 worldPoint, double notches);

@@ -4,6 +4,7 @@
 #include "engine/action/ActionRunner.h"
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/core/Misuse.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -25,7 +26,15 @@ Node::~Node() {
 }
 
 void Node::addChild(std::shared_ptr<Node> child, int z) {
-    if (!child || child.get() == this) return;
+    if (!child) {
+        reportMisuse("addChild: the child is null", "create the node before adding it");
+        return;
+    }
+    if (child.get() == this) {
+        reportMisuse("addChild: a node was added as its own child",
+                     "add it to another node (its parent or the scene)");
+        return;
+    }
     if (child->parent_) child->detachFromParent();
     child->parent_ = this;
     child->z_ = z;
@@ -140,7 +149,10 @@ bool Node::isVisibleInTree() const {
 }
 
 void Node::runAction(std::shared_ptr<Action> action) {
-    if (!action) return;
+    if (!action) {
+        reportMisuse("runAction: the action is null", "create the action before running it");
+        return;
+    }
     actions_.push_back({action, nextActionOrder++, false});
     if (running_) {
         actions_.back().started = true;
