@@ -2,7 +2,7 @@
 // time) and the seven-day board (best score posted in the last seven days, a rolling window).
 // Higher scores rank first; of equal scores the earlier one ranks first; a player without a
 // score on a board has no place on it. The index mirrors the store: rebuilt from it at start
-// and told of every write's result. Implementations: MemoryRankIndex (Redis to come).
+// and told of every write's result. Implementations: MemoryRankIndex, RedisRankIndex.
 #pragma once
 
 #include "server/Clock.h"
@@ -31,6 +31,17 @@ struct Standing {
     std::optional<std::uint64_t> rank;
     std::optional<std::string> name;
     std::optional<std::string> words;
+};
+
+// Ranks read from a store's own tables, without an index: slow, but right; what a server
+// answers from while its shared index cannot be reached.
+class TableRanks {
+public:
+    virtual ~TableRanks() = default;
+    virtual Standing standingFromTables(Board board, const std::string& appTag,
+                                        const std::string& imei, TimeMs now) = 0;
+    virtual std::vector<RankedEntry> topFromTables(Board board, const std::string& appTag,
+                                                   std::size_t count, TimeMs now) = 0;
 };
 
 class RankIndex {

@@ -198,7 +198,10 @@ ServiceReply RankService::handle(std::string_view formBody) {
                 return withAction(r);
             }
         }
-    } catch (const StoreError& e) {
+    } catch (const StoreUnavailable&) {
+        // Nothing was committed: the client may try again once the database is back.
+        return withAction(refusal(503, "the store is unavailable"));
+    } catch (const StoreError&) {
         return withAction(refusal(500, "the store failed"));
     }
     return withAction(refusal(400, "unknown action"));

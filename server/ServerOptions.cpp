@@ -25,13 +25,19 @@ std::string ServerOptions::usage() {
     return "usage: rank-server [options]\n"
            "Serves the rank service: POST form fields to " +
            std::string(config::RANK_SERVICE_PATH) +
-           ", JSON answers, players kept in SQLite.\n"
+           ", JSON answers, players kept in SQLite or PostgreSQL.\n"
            "  --port N           port to listen on (default " +
            std::to_string(config::RANK_SERVICE_PORT) +
            "; 0 picks a free one)\n"
            "  --host ADDR        address to listen on (default 0.0.0.0, all interfaces)\n"
            "  --data DIR         folder of the store's file rank.sqlite3 (default var/rank,\n"
            "                     created when missing)\n"
+           "  --store S          the store: sqlite:PATH, or postgres://[USER@]HOST[:PORT]/DB\n"
+           "                     (a password comes from PGPASSWORD or ~/.pgpass, never the\n"
+           "                     command line; default: SQLite in the data folder)\n"
+           "  --rank R           the rank index: memory (default) or redis://HOST[:PORT][/DB],\n"
+           "                     shared by every server of one deployment\n"
+           "  --pool N           connections to PostgreSQL (default: the worker count)\n"
            "  --workers N        worker threads (default: the processor count, at most 8)\n"
            "  --max-list N       the longest list answered (default 100)\n"
            "  --read-timeout S   seconds a request may take to arrive (default 10)\n"
@@ -75,6 +81,26 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             o.dataDir = v;
+        } else if (a == "--store") {
+            bool sqlite = v.rfind("sqlite:", 0) == 0 && v.size() > 7;
+            bool postgres = v.rfind("postgres://", 0) == 0 || v.rfind("postgresql://", 0) == 0;
+            if (!sqlite && !postgres) {
+                error = "--store needs sqlite:PATH or a postgres:// address";
+                return std::nullopt;
+            }
+            o.store = v;
+        } else if (a == "--rank") {
+            if (v != "memory" && v.rfind("redis://", 0) != 0) {
+                error = "--rank needs memory or a redis:// address";
+                return std::nullopt;
+            }
+            o.rank = v;
+        } else if (a == "--pool") {
+            if (!toNumber(v, 1, 256, n)) {
+                error = "--pool needs a number from 1 to 256";
+                return std::nullopt;
+            }
+            o.poolSize = static_cast<int>(n);
         } else if (a == "--workers") {
             if (!toNumber(v, 1, 256, n)) {
                 error = "--workers needs a number from 1 to 256";

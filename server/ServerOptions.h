@@ -15,6 +15,12 @@ struct ServerOptions {
     ServiceLimits limits;
     // The folder holding the store's file; created when missing.
     std::string dataDir = "var/rank";
+    // The store: "sqlite:PATH", or a postgres:// (postgresql://) URI; empty: SQLite in dataDir.
+    std::string store;
+    // The rank index: "memory" (this process's own) or a redis:// URI shared by servers.
+    std::string rank = "memory";
+    // Connections to PostgreSQL (default: the worker count).
+    int poolSize = 0;
     // Where access-log lines go: a file, "-" for standard error, "none" for nowhere.
     std::string accessLog = "-";
     bool help = false;

@@ -1,7 +1,7 @@
 // The rank server's persistent store: per application tag and player identifier, the name,
 // the words, the best score of all time and the recent scores that can still become the
 // seven-day best. Every write is one transaction that is durable when the call returns, so
-// an answer sent after it survives a crash. Implementations: SqliteStore (PostgreSQL to come).
+// an answer sent after it survives a crash. Implementations: SqliteStore, PostgresStore.
 #pragma once
 
 #include "server/Clock.h"
@@ -44,6 +44,13 @@ struct PlayerRecord {
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The store cannot be reached now (its database is down or restarting); the same call may
+// work later, and nothing of this one was committed.
+class StoreUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 class Store {

@@ -1,8 +1,11 @@
-// build/rank-server: the rank service on SQLite. `--help` lists the options.
+// build/rank-server: the rank service on SQLite or PostgreSQL, ranks in memory or in Redis.
+// `--help` lists the options.
 #include "server/AccessLog.h"
 #include "server/HttpServer.h"
 #include "server/MemoryRankIndex.h"
+#include "server/PostgresStore.h"
 #include "server/RankService.h"
+#include "server/RedisRankIndex.h"
 #include "server/ServerOptions.h"
 #include "server/SqliteStore.h"
 
@@ -27,12 +30,34 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        std::filesystem::create_directories(options->dataDir);
-        std::string file = (std::filesystem::path(options->dataDir) / "rank.sqlite3").string();
-        SqliteStore store(file);
-        MemoryRankIndex index;
+        std::unique_ptr<Store> store;
+        TableRanks* tables = nullptr;
+        if (options->store.rfind("postgres", 0) == 0) {
+            auto pg = std::make_unique<PostgresStore>(
+                options->store,
+                static_cast<std::size_t>(options->poolSize > 0 ? options->poolSize
+                                                               : options->http.workers));
+            tables = pg.get();
+            store = std::move(pg);
+        } else {
+            std::string file;
+            if (options->store.empty()) {
+                std::filesystem::create_directories(options->dataDir);
+                file = (std::filesystem::path(options->dataDir) / "rank.sqlite3").string();
+            } else {
+                file = options->store.substr(std::string("sqlite:").size());
+            }
+            store = std::make_unique<SqliteStore>(file);
+        }
+        std::unique_ptr<RankIndex> index;
+        if (options->rank == "memory") {
+            index = std::make_unique<MemoryRankIndex>();
+        } else {
+            index = std::make_unique<RedisRankIndex>(
+                options->rank, *store, tables, static_cast<std::size_t>(options->http.workers));
+        }
         SystemClock clock;
-        RankService service(store, index, clock, options->limits);
+        RankService service(*store, *index, clock, options->limits);
         service.load();
         AccessLog log(options->accessLog == "none" ? "" : options->accessLog);
         HttpServer server(options->http, service, log);

@@ -1,5 +1,6 @@
 // Every action end to end over real HTTP on a loopback port with a fresh store; the server
 // binary's start line, --help, and its graceful stop.
+#include "Backends.h"
 #include "RankTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,25 @@ using namespace ranktest;
 
 namespace {
 
-class ProtocolTest : public ::testing::Test {
+// Each case runs on every store and index.
+class ProtocolTest : public ::testing::TestWithParam<std::string> {
 protected:
+    void SetUp() override {
+        if (!Backend::available(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+        server = std::make_unique<InProcessServer>(dir.path(), rankserver::ServiceLimits{},
+                                                   rankserver::HttpSettings{}, GetParam());
+    }
     json call(const Fields& fields, int expectStatus = 200) {
-        HttpAnswer a = post(server.port(), formBody(fields));
+        HttpAnswer a = post(server->port(), formBody(fields));
         EXPECT_EQ(a.status, expectStatus) << a.body;
         EXPECT_EQ(a.headers["content-type"], "application/json; charset=utf-8");
         return json::parse(a.body);
     }
     ScratchDir dir;
-    InProcessServer server{dir.path()};
+    std::unique_ptr<InProcessServer> server;
 };
 
-TEST_F(ProtocolTest, AFreshStoreHasEmptyListsAndNoPlaces) {
+TEST_P(ProtocolTest, AFreshStoreHasEmptyListsAndNoPlaces) {
     for (const char* action : {"getRankJSON", "getSevenDaysRankJSON"}) {
         json j = call(listForm(action, "tagA", "111", 50));
         EXPECT_EQ(j["dataList"], json::array()) << action;
@@ -35,7 +42,7 @@ TEST_F(ProtocolTest, AFreshStoreHasEmptyListsAndNoPlaces) {
     EXPECT_EQ(call(listForm("getUserRank", "tagA", "111", 10))["nowUserRank"], "0名");
 }
 
-TEST_F(ProtocolTest, EveryActionAnswersItsFields) {
+TEST_P(ProtocolTest, EveryActionAnswersItsFields) {
     // Scores answer the 0-based overall place right after the write.
     EXPECT_EQ(call(scoresForm("tagA", "111", 30))["nowUserRank"], 0);
     EXPECT_EQ(call(scoresForm("tagA", "222", 50))["nowUserRank"], 0);
@@ -84,7 +91,7 @@ TEST_F(ProtocolTest, EveryActionAnswersItsFields) {
     EXPECT_EQ(withNoPlace["dataList"].size(), 3u);
 }
 
-TEST_F(ProtocolTest, ListLengthFollowsUserNumbersUpToTheCap) {
+TEST_P(ProtocolTest, ListLengthFollowsUserNumbersUpToTheCap) {
     for (int i = 0; i < 120; ++i) call(scoresForm("t", "p" + std::to_string(i), i));
     EXPECT_EQ(call(listForm("getRankJSON", "t", "p0", 10))["dataList"].size(), 10u);
     EXPECT_EQ(call(listForm("getRankJSON", "t", "p0", 0))["dataList"].size(), 0u);
@@ -95,10 +102,10 @@ TEST_F(ProtocolTest, ListLengthFollowsUserNumbersUpToTheCap) {
     EXPECT_EQ(capped["nowUserRank"], "120名");
 }
 
-TEST_F(ProtocolTest, EqualScoresRankTheEarlierFirst) {
+TEST_P(ProtocolTest, EqualScoresRankTheEarlierFirst) {
     call(scoresForm("t", "late", 7));
     call(scoresForm("t", "early", 3));
-    server.clock.advance(1000);
+    server->clock.advance(1000);
     call(scoresForm("t", "early", 7));  // a new best, but later than late's 7
     json l = call(listForm("getRankJSON", "t", "early", 10));
     EXPECT_EQ(l["nowUserRank"], "2名");
@@ -109,8 +116,8 @@ TEST_F(ProtocolTest, EqualScoresRankTheEarlierFirst) {
     EXPECT_EQ(call(listForm("getUserRank", "t", "same2", 10))["nowUserRank"], "2名");
 }
 
-TEST_F(ProtocolTest, OneConnectionCarriesManyRequests) {
-    HttpConnection c(server.port());
+TEST_P(ProtocolTest, OneConnectionCarriesManyRequests) {
+    HttpConnection c(server->port());
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(c.send(postRequest(formBody(scoresForm("t", "k" + std::to_string(i), i)))));
         std::optional<HttpAnswer> a = c.receive();
@@ -129,6 +136,9 @@ TEST_F(ProtocolTest, OneConnectionCarriesManyRequests) {
         EXPECT_EQ(json::parse(a->body)["dataList"].size(), n);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ProtocolTest, ::testing::ValuesIn(backendNames()),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
 TEST(ServerProcessTest, HelpNamesTheOptions) {
     FILE* p = ::popen((std::string(PLIMZO_RANK_SERVER) + " --help").c_str(), "r");

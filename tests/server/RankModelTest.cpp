@@ -1,6 +1,7 @@
 // Ranks against a brute-force model: random players, scores with many ties, names and words,
 // over simulated days; after every write every player's place and the top of both boards are
 // checked, and a server restarted on the same store answers the same.
+#include "Backends.h"
 #include "RankTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,12 +64,20 @@ struct Model {
     }
 };
 
-class RankModelTest : public ::testing::Test {
+// Each case runs on every store and index.
+class RankModelTest : public ::testing::TestWithParam<std::string> {
 protected:
+    void SetUp() override {
+        if (!Backend::available(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+        place = std::make_unique<Backend>(GetParam(), dir.path());
+    }
+    // Starts the server again on the same store: the index is built anew from it.
     void open() {
         service.reset();
-        index = std::make_unique<rankserver::MemoryRankIndex>();
-        store = std::make_unique<rankserver::SqliteStore>(dir.file("rank.sqlite3"));
+        index.reset();
+        store.reset();
+        store = place->openStore();
+        index = place->openIndex(*store);
         service = std::make_unique<rankserver::RankService>(*store, *index, clock);
         service->load();
     }
@@ -118,13 +127,14 @@ protected:
 
     ScratchDir dir;
     rankserver::ManualClock clock;
-    std::unique_ptr<rankserver::SqliteStore> store;
-    std::unique_ptr<rankserver::MemoryRankIndex> index;
+    std::unique_ptr<Backend> place;
+    std::unique_ptr<rankserver::Store> store;
+    std::unique_ptr<rankserver::RankIndex> index;
     std::unique_ptr<rankserver::RankService> service;
     Model model;
 };
 
-TEST_F(RankModelTest, RandomWritesOverSimulatedDaysMatchTheModel) {
+TEST_P(RankModelTest, RandomWritesOverSimulatedDaysMatchTheModel) {
     open();
     std::mt19937 rng(20261223);
     const std::vector<std::string> tags = {"alpha", "beta"};
@@ -174,7 +184,7 @@ TEST_F(RankModelTest, RandomWritesOverSimulatedDaysMatchTheModel) {
     for (const auto& t : tags) checkTag(t, "eight days later");
 }
 
-TEST_F(RankModelTest, ABestScoreFallsOutOfTheSevenDayWindow) {
+TEST_P(RankModelTest, ABestScoreFallsOutOfTheSevenDayWindow) {
     open();
     const TimeMs t0 = clock.now();
     auto place = [&](const char* action, const char* imei) {
@@ -211,5 +221,8 @@ TEST_F(RankModelTest, ABestScoreFallsOutOfTheSevenDayWindow) {
     EXPECT_EQ(values(seven), (std::vector<std::int64_t>{}));
     EXPECT_EQ(values("getRankJSON"), (std::vector<std::int64_t>{100, 70}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RankModelTest, ::testing::ValuesIn(backendNames()),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
 }  // namespace

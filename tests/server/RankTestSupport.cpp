@@ -1,5 +1,7 @@
 #include "RankTestSupport.h"
 
+#include "Backends.h"
+
 #include "config/RankProtocol.h"
 
 #include <arpa/inet.h>
@@ -333,10 +335,12 @@ std::string ServerProcess::output() {
 }
 
 InProcessServer::InProcessServer(const std::string& dataDir, rankserver::ServiceLimits limits,
-                                 rankserver::HttpSettings http) {
+                                 rankserver::HttpSettings http, const std::string& backend) {
     dbFile = dataDir + "/rank.sqlite3";
-    store_ = std::make_unique<rankserver::SqliteStore>(dbFile);
-    service_ = std::make_unique<rankserver::RankService>(*store_, index_, clock, limits);
+    Backend place(backend, dataDir);
+    store_ = place.openStore();
+    index_ = place.openIndex(*store_);
+    service_ = std::make_unique<rankserver::RankService>(*store_, *index_, clock, limits);
     service_->load();
     http.host = "127.0.0.1";
     http.port = 0;

@@ -115,16 +115,18 @@ private:
 // The server inside the test process on a free loopback port, with a clock the test moves.
 class InProcessServer {
 public:
+    // `backend`: one of backendNames(); SQLite in `dataDir` with the memory index by default.
     explicit InProcessServer(const std::string& dataDir, rankserver::ServiceLimits limits = {},
-                             rankserver::HttpSettings http = {});
+                             rankserver::HttpSettings http = {},
+                             const std::string& backend = "sqlite_memory");
     ~InProcessServer();
     int port() const { return port_; }
     rankserver::ManualClock clock;
     std::string dbFile;
 
 private:
-    std::unique_ptr<rankserver::SqliteStore> store_;
-    rankserver::MemoryRankIndex index_;
+    std::unique_ptr<rankserver::Store> store_;
+    std::unique_ptr<rankserver::RankIndex> index_;
     std::unique_ptr<rankserver::RankService> service_;
     rankserver::AccessLog log_{""};
     std::unique_ptr<rankserver::HttpServer> server_;

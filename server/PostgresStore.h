@@ -1,0 +1,71 @@
+// The store in PostgreSQL, shared by every rank-server process of a deployment: a pool of
+// connections, each with the statements prepared once; a schema version with migrations run
+// at start under an advisory lock (so that servers starting together migrate once); every
+// write one transaction, committed (and so durable) before the call returns. A player's row
+// is locked by the write that changes it, so two servers writing one player never interleave.
+//
+// A server that cannot reach the database throws StoreUnavailable; the connections are made
+// again on the next call, so the store comes back by itself once the database does.
+#pragma once
+
+#include "server/RankIndex.h"
+#include "server/Store.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rankserver {
+
+class PostgresStore final : public Store, public TableRanks {
+public:
+    // The schema version this server writes.
+    static constexpr int SCHEMA_VERSION = 1;
+
+    // `conninfo`: a libpq connection string or postgres:// URI. Connects `poolSize`
+    // connections lazily (one at once, to check the database and migrate it).
+    explicit PostgresStore(std::string conninfo, std::size_t poolSize = 4);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+    int schemaVersion() override;
+    PlayerRecord setName(const std::string& appTag, const std::string& imei,
+                         const std::string& name) override;
+    PlayerRecord setWords(const std::string& appTag, const std::string& imei,
+                          const std::string& words) override;
+    PlayerRecord postScore(const std::string& appTag, const std::string& imei, std::int64_t value,
+                           TimeMs at) override;
+    PlayerRecord setAll(const std::string& appTag, const std::string& imei, const std::string& name,
+                        const std::string& words, std::int64_t value, TimeMs at) override;
+    std::optional<PlayerRecord> player(const std::string& appTag, const std::string& imei,
+                                       TimeMs now) override;
+    void forEachPlayer(TimeMs now, const std::function<void(const PlayerRecord&)>& visit) override;
+
+    Standing standingFromTables(Board board, const std::string& appTag, const std::string& imei,
+                                TimeMs now) override;
+    std::vector<RankedEntry> topFromTables(Board board, const std::string& appTag,
+                                           std::size_t count, TimeMs now) override;
+
+    class Connection;
+
+private:
+    class Lease;
+    friend class Lease;
+    // A connection for one call, made or made again when needed.
+    Lease lease();
+    void giveBack(std::unique_ptr<Connection> c);
+    void migrate(Connection& c);
+
+    std::string conninfo_;
+    std::size_t poolSize_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::size_t open_ = 0;  // connections made and not closed, idle or leased
+};
+
+}  // namespace rankserver

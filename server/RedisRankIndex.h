@@ -1,0 +1,83 @@
+// The rank index in Redis, shared by every rank-server process of a deployment: a score
+// posted through one server is in the next list read from any other.
+//
+// Per application tag and board, one sorted set whose score is the entry's value and whose
+// member is a tie key followed by the player's identifier. Of equal values Redis orders by
+// member, and the tie key is (far future − posting time, in ms) and (largest sequence −
+// score sequence) as fixed-width digits, so that in descending order the earlier score comes
+// first, exactly as in the in-memory index: ZREVRANK gives a player's place and ZREVRANGE the
+// first N. (Encoding the time into the score itself would leave too few of a double's 53 exact
+// bits for 31-bit scores and millisecond times.) A hash per board maps each player to its
+// member; a player's best only rises (a stale update from another server never lowers it).
+//
+// The seven-day board keeps the same rolling 7 × 24 h window as the store: each player's
+// recent scores are kept in a list, and a sorted set of expiry times lets every query first
+// move the players whose seven-day best has turned seven days old on to their next recent
+// score. Every step runs as a Lua script, so each is atomic on the Redis server.
+//
+// Redis restarted or flushed (its marker key gone): the index is rebuilt from the store
+// before the next answer. Redis unreachable: answers come from the store's tables (slow but
+// right), with one console line a minute; writes still reach the store, and the index is
+// rebuilt once Redis answers again.
+#pragma once
+
+#include "server/RankIndex.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct redisContext;
+struct redisReply;
+
+namespace rankserver {
+
+class RedisRankIndex final : public RankIndex {
+public:
+    // `uri`: redis://HOST[:PORT][/DB]. `store` is rebuilt from (and its tables answer when
+    // `fallback` is given and Redis is down).
+    RedisRankIndex(const std::string& uri, Store& store, TableRanks* fallback,
+                   std::size_t poolSize = 4);
+    ~RedisRankIndex() override;
+
+    void rebuild(Store& store, TimeMs now) override;
+    void update(const PlayerRecord& player) override;
+    Standing standing(Board board, const std::string& appTag, const std::string& imei,
+                      TimeMs now) override;
+    std::vector<RankedEntry> top(Board board, const std::string& appTag, std::size_t count,
+                                 TimeMs now) override;
+    std::size_t playerCount(const std::string& appTag) override;
+
+    // A failure to reach Redis or a reply it should not give.
+    class Unreachable;
+
+private:
+    class Connection;
+    using Reply = std::unique_ptr<redisReply, void (*)(void*)>;
+    // Runs one Lua script (loaded once per connection) and gives its reply.
+    Reply script(int which, const std::vector<std::string>& args);
+    std::unique_ptr<Connection> take();
+    void giveBack(std::unique_ptr<Connection> c);
+    // Rebuilds when Redis lost its data or missed writes; false when Redis is unreachable.
+    bool ensureBuilt(TimeMs now);
+    void rebuildLocked(TimeMs now);
+    void noteDown(const char* what);
+
+    std::string host_;
+    int port_ = 6379;
+    int db_ = 0;
+    Store& store_;
+    TableRanks* fallback_;
+    std::size_t poolSize_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::mutex rebuildMutex_;
+    bool missedWrites_ = true;  // rebuild at first use
+    std::mutex logMutex_;
+    std::chrono::steady_clock::time_point lastDownLine_{};
+    bool everLogged_ = false;
+};
+
+}  // namespace rankserver
