@@ -76,6 +76,15 @@ TEST_F(LauncherTest, ATapOnARowFadesToItsDemoViaWhite) {
     EXPECT_EQ(running(), "TestMainScene");
 }
 
+TEST_F(LauncherTest, TheSecondRowOpensTheRankScreenInItsOwnScene) {
+    tap(row(1).x, row(1).y);
+    advance(0.61);
+    EXPECT_EQ(running(), "PortraitHostScene");
+    backKey();
+    advance(0);
+    EXPECT_EQ(running(), "TestMainScene");
+}
+
 TEST_F(LauncherTest, EventsBelowTheRowsOnlySayTheyAreOutOfView) {
     testsupport::ConsoleCapture console;
     tap(568, 100);
