@@ -15,6 +15,7 @@
 #include <csignal>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -329,13 +330,18 @@ void HttpServer::Impl::finish() {
 
 HttpServer::HttpServer(const HttpSettings& settings, RankService& service, AccessLog& log)
     : impl_(std::make_unique<Impl>(settings, service, log)) {
-    auto address = net::ip::make_address(settings.host);
-    tcp::endpoint endpoint(address, static_cast<unsigned short>(settings.port));
-    tcp::acceptor& a = impl_->acceptor;
-    a.open(endpoint.protocol());
-    a.set_option(net::socket_base::reuse_address(true));
-    a.bind(endpoint);
-    a.listen(net::socket_base::max_listen_connections);
+    try {
+        auto address = net::ip::make_address(settings.host);
+        tcp::endpoint endpoint(address, static_cast<unsigned short>(settings.port));
+        tcp::acceptor& a = impl_->acceptor;
+        a.open(endpoint.protocol());
+        a.set_option(net::socket_base::reuse_address(true));
+        a.bind(endpoint);
+        a.listen(net::socket_base::max_listen_connections);
+    } catch (const boost::system::system_error& e) {
+        throw std::runtime_error("cannot listen on " + settings.host + ":" +
+                                 std::to_string(settings.port) + ": " + e.code().message());
+    }
 }
 
 HttpServer::~HttpServer() = default;

@@ -31,7 +31,7 @@ struct HttpSettings {
 
 class HttpServer {
 public:
-    // Binds at once (throws std::system_error when the address is taken).
+    // Binds at once (throws std::runtime_error naming the address when it cannot listen).
     HttpServer(const HttpSettings& settings, RankService& service, AccessLog& log);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
