@@ -61,7 +61,8 @@ struct HttpServer::Impl {
           loops(makeLoops(s.workers)),
           acceptor(*loops[0]),
           flushTimer(*loops[0]),
-          stopTimer(*loops[0]) {
+          stopTimer(*loops[0]),
+          acceptPause(*loops[0]) {
         for (auto& loop : loops) guards.emplace_back(loop->get_executor());
     }
 
@@ -88,6 +89,7 @@ struct HttpServer::Impl {
     tcp::acceptor acceptor;
     net::steady_timer flushTimer;
     net::steady_timer stopTimer;
+    net::steady_timer acceptPause;
     std::optional<net::signal_set> signals;
     std::atomic<bool> stopping{false};
     std::chrono::steady_clock::time_point stopBegan;
@@ -272,6 +274,14 @@ void HttpServer::Impl::accept() {
             } else {
                 std::make_shared<Session>(std::move(s), *this)->start();
             }
+        } else {
+            // Out of descriptors (or another passing failure): accepting again at once would
+            // spin; give the open connections a moment to close.
+            acceptPause.expires_after(std::chrono::milliseconds(50));
+            acceptPause.async_wait([this](beast::error_code) {
+                if (!stopping) accept();
+            });
+            return;
         }
         accept();
     });
@@ -291,6 +301,7 @@ void HttpServer::Impl::beginStop() {
     beast::error_code ec;
     acceptor.close(ec);
     flushTimer.cancel();
+    acceptPause.cancel();
     if (signals) signals->cancel(ec);
     std::vector<std::shared_ptr<Session>> live;
     {

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <thread>
 
 using nlohmann::json;
@@ -174,6 +178,34 @@ TEST(FaultTest, TwoHundredClientsAtOnceGetNoErrorsAndLoseNothing) {
             EXPECT_EQ(p->name, nameAcked[i]) << i;
         }
     }
+}
+
+// The processor time the process has used, in clock ticks.
+long cpuTicks(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream in(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+TEST(FaultTest, OutOfDescriptorsTheServerWaitsAndRecovers) {
+    ScratchDir dir;
+    ServerProcess server(dir.path(), {"--workers", "1"}, 40);
+    // More connections than descriptors: the surplus waits in the backlog.
+    std::vector<std::unique_ptr<HttpConnection>> flood;
+    for (int i = 0; i < 60; ++i) flood.push_back(std::make_unique<HttpConnection>(server.port()));
+    long before = cpuTicks(server.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A server that retried accepting at once would have spun on a processor all that while.
+    EXPECT_LT(cpuTicks(server.pid()) - before, 20) << "ticks of 1/" << sysconf(_SC_CLK_TCK) << " s";
+    flood.clear();
+    EXPECT_EQ(post(server.port(), formBody(listForm("getUserRank", "t", "i", 1))).status, 200);
+    EXPECT_TRUE(server.running());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,7 +247,8 @@ Fields listForm(const std::string& action, const std::string& appTag, const std:
             {"action", action}};
 }
 
-ServerProcess::ServerProcess(const std::string& dataDir, std::vector<std::string> extra) {
+ServerProcess::ServerProcess(const std::string& dataDir, std::vector<std::string> extra,
+                             int maxFiles) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> args = {PLIMZO_RANK_SERVER, "--port", "0",    "--host",
@@ -262,6 +264,10 @@ ServerProcess::ServerProcess(const std::string& dataDir, std::vector<std::string
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         ::dup2(pipeFds[1], 1);
+        if (maxFiles > 0) {
+            rlimit files{static_cast<rlim_t>(maxFiles), static_cast<rlim_t>(maxFiles)};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

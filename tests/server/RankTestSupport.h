@@ -93,7 +93,9 @@ Fields listForm(const std::string& action, const std::string& appTag, const std:
 // build/rank-server as a child process on a free loopback port.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& dataDir, std::vector<std::string> extra = {});
+    // `maxFiles`: when above 0, the child may hold at most that many descriptors.
+    explicit ServerProcess(const std::string& dataDir, std::vector<std::string> extra = {},
+                           int maxFiles = 0);
     ~ServerProcess();
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
