@@ -194,6 +194,10 @@ long cpuTicks(pid_t pid) {
 }
 
 TEST(FaultTest, OutOfDescriptorsTheServerWaitsAndRecovers) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer runtime opens files of its own to check a call and aborts without them.
+    GTEST_SKIP() << "not under the sanitizers: their runtime needs free descriptors itself";
+#endif
     ScratchDir dir;
     ServerProcess server(dir.path(), {"--workers", "1"}, 40);
     // More connections than descriptors: the surplus waits in the backlog.
