@@ -95,20 +95,24 @@ TEST_F(HttpClientTest, TransportFailuresGiveAnErrorCode) {
         return Reply{200, "{}"};
     });
     ClosedPort closed;
+    // The time limit is short only where it is what ends the request; elsewhere it is long, so
+    // that a loaded machine cannot turn the failure under test into a timeout.
+    constexpr double kEnds = 0.4, kAmple = 20;
     struct Case {
         std::string url;
         std::vector<int> codes;  // libcurl may name a lost connection either way
+        double limit;
     } cases[] = {
-        {urlOf(closed.port()), {7}},
-        {urlOf(server.port(), "/endless"), {28}},
-        {urlOf(server.port(), "/drop"), {18, 56}},
-        {urlOf(server.port(), "/silent"), {28}},
-        {urlOf(server.port(), "/late"), {28}},
-        {urlOf(server.port(), "/huge"), {23}},
-        {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/", {1}},
+        {urlOf(closed.port()), {7}, kAmple},
+        {urlOf(server.port(), "/endless"), {28}, kEnds},
+        {urlOf(server.port(), "/drop"), {18, 56}, kAmple},
+        {urlOf(server.port(), "/silent"), {28}, kEnds},
+        {urlOf(server.port(), "/late"), {28}, kEnds},
+        {urlOf(server.port(), "/huge"), {23}, kAmple},
+        {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/", {1}, kAmple},
     };
     for (const auto& c : cases) {
-        HttpResult r = exchange({c.url, {{"a", "1"}}, 0.4});
+        HttpResult r = exchange({c.url, {{"a", "1"}}, c.limit});
         EXPECT_FALSE(r.completed) << c.url;
         EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), r.errorCode), c.codes.end())
             << c.url << " gave " << r.errorCode << " " << r.errorText;
