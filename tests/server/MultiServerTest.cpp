@@ -1,0 +1,269 @@
+// Several rank-server processes on one PostgreSQL and one Redis answering as one service, and
+// what happens to them when a server is killed, Redis loses its data or PostgreSQL stops.
+#include "Backends.h"
+#include "PostgresInstance.h"
+#include "RankTestSupport.h"
+
+#include "server/PostgresStore.h"
+
+#include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+using nlohmann::json;
+using namespace ranktest;
+
+namespace {
+
+const char* const TAG = "multi";
+
+json ask(int port, const Fields& f, const std::string& context) {
+    HttpAnswer a = post(port, formBody(f));
+    EXPECT_EQ(a.status, 200) << context << ": " << a.body;
+    return a.status == 200 ? json::parse(a.body) : json::object();
+}
+
+// Every player's best as the servers must rank it: higher first, of equal values the one
+// posted first. The tests post one write at a time, so posting order is time order.
+struct Expected {
+    struct Best {
+        std::int64_t value;
+        std::int64_t order;
+    };
+    std::map<std::string, Best> best;
+    std::map<std::string, std::string> names;
+    std::int64_t posted = 0;
+
+    void score(const std::string& imei, std::int64_t value) {
+        auto it = best.find(imei);
+        if (it == best.end() || it->second.value < value) best[imei] = {value, posted};
+        ++posted;
+    }
+    std::vector<std::string> board() const {
+        std::vector<std::string> b;
+        for (const auto& [imei, s] : best) b.push_back(imei);
+        std::sort(b.begin(), b.end(), [&](const std::string& x, const std::string& y) {
+            const Best& a = best.at(x);
+            const Best& c = best.at(y);
+            return a.value != c.value ? a.value > c.value : a.order < c.order;
+        });
+        return b;
+    }
+};
+
+// Both boards' first ten and every player's own place, as answered by the server on `port`.
+void expectRanks(int port, const Expected& e, const std::string& context) {
+    std::vector<std::string> board = e.board();
+    ASSERT_FALSE(board.empty());
+    for (const char* action : {"getRankJSON", "getSevenDaysRankJSON"}) {
+        json j = ask(port, listForm(action, TAG, board.back(), 10), context);
+        ASSERT_EQ(j["dataList"].size(), std::min<std::size_t>(10, board.size()))
+            << context << " " << action;
+        for (std::size_t i = 0; i < j["dataList"].size(); ++i) {
+            const json& entry = j["dataList"][i];
+            EXPECT_EQ(entry["value"], e.best.at(board[i]).value) << context << " #" << i;
+            auto name = e.names.find(board[i]);
+            if (name != e.names.end()) {
+                EXPECT_EQ(entry["userName"], name->second) << context << " #" << i;
+            }
+        }
+        EXPECT_EQ(j["nowUserRank"], std::to_string(board.size()) + "名")
+            << context << " " << action;
+    }
+    for (std::size_t i = 0; i < board.size(); ++i) {
+        EXPECT_EQ(ask(port, listForm("getUserRank", TAG, board[i], 1), context)["nowUserRank"],
+                  std::to_string(i + 1) + "名")
+            << context << " " << board[i];
+    }
+}
+
+class MultiServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Backend::available("postgres_redis")) GTEST_SKIP() << "PostgreSQL or Redis missing";
+        place = std::make_unique<Backend>("postgres_redis", dir.path());
+    }
+    std::unique_ptr<ServerProcess> start() {
+        return std::make_unique<ServerProcess>(dir.path(), place->serverOptions());
+    }
+    ScratchDir dir;
+    std::unique_ptr<Backend> place;
+};
+
+TEST_F(MultiServerTest, AScorePostedToOneIsInTheNextListReadFromTheOther) {
+    auto a = start();
+    auto b = start();
+    ServerProcess* servers[] = {a.get(), b.get()};
+    Expected e;
+    std::mt19937 rng(16);
+    for (int k = 0; k < 40; ++k) {
+        std::string imei = "p" + std::to_string(rng() % 12);
+        std::int64_t value = rng() % 9;  // many ties
+        int to = k % 2;
+        int from = 1 - to;
+        std::string context = "write " + std::to_string(k);
+        if (k % 5 == 4) {
+            std::string name = "n" + std::to_string(k);
+            ask(servers[to]->port(), nameForm(TAG, imei, name), context);
+            e.names[imei] = name;
+            if (!e.best.count(imei)) continue;
+        } else {
+            ask(servers[to]->port(), scoresForm(TAG, imei, value), context);
+            e.score(imei, value);
+        }
+        std::vector<std::string> board = e.board();
+        std::size_t place = std::find(board.begin(), board.end(), imei) - board.begin();
+        json j = ask(servers[from]->port(), listForm("getRankJSON", TAG, imei, 10), context);
+        ASSERT_EQ(j["nowUserRank"], std::to_string(place + 1) + "名") << context;
+        ASSERT_EQ(j["dataList"].size(), std::min<std::size_t>(10, board.size())) << context;
+        EXPECT_EQ(j["dataList"][0]["value"], e.best[board[0]].value) << context;
+        if (e.names.count(imei)) {
+            EXPECT_EQ(j["nowUserName"], e.names[imei]) << context;
+        }
+    }
+    expectRanks(a->port(), e, "server a");
+    expectRanks(b->port(), e, "server b");
+}
+
+// Ranks of every stored player by brute force from PostgreSQL's tables, and each server's
+// answers compared with them.
+void expectIndexMatchesStore(rankserver::Store& store, std::initializer_list<int> ports,
+                             const std::string& context) {
+    std::vector<rankserver::PlayerRecord> players;
+    store.forEachPlayer(0, [&](const rankserver::PlayerRecord& p) {
+        if (p.appTag == TAG && p.best) players.push_back(p);
+    });
+    std::sort(players.begin(), players.end(), [](const auto& x, const auto& y) {
+        if (x.best->value != y.best->value) return x.best->value > y.best->value;
+        if (x.best->at != y.best->at) return x.best->at < y.best->at;
+        return x.best->seq < y.best->seq;
+    });
+    for (int port : ports) {
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            EXPECT_EQ(
+                ask(port, listForm("getUserRank", TAG, players[i].imei, 1), context)["nowUserRank"],
+                std::to_string(i + 1) + "名")
+                << context << " port " << port << " " << players[i].imei;
+        }
+    }
+}
+
+TEST_F(MultiServerTest, KillNineOfOneServerDuringWritesLosesNoAcknowledgedWrite) {
+    auto other = start();
+    std::mt19937 rng(99);
+    std::map<std::string, std::int64_t> acked;
+    for (int round = 0; round < 3; ++round) {
+        auto victim = start();
+        std::atomic<int> ackedNow{0};
+        std::map<std::string, std::int64_t> ackedThisRound;
+        std::thread writer([&, port = victim->port()] {
+            try {
+                HttpConnection c(port);
+                for (int k = 0; k < 5000; ++k) {
+                    std::string imei = "r" + std::to_string(round) + "-" + std::to_string(k);
+                    std::int64_t value = k % 7;
+                    if (!c.send(postRequest(formBody(scoresForm(TAG, imei, value))))) return;
+                    std::optional<HttpAnswer> answer = c.receive();
+                    if (!answer || answer->status != 200) return;
+                    ackedThisRound[imei] = value;
+                    ++ackedNow;
+                }
+            } catch (const std::exception&) {
+            }
+        });
+        for (int i = 0; i < 5000 && ackedNow < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+        victim->kill9();
+        writer.join();
+        ASSERT_GT(ackedThisRound.size(), 0u) << "round " << round;
+        acked.insert(ackedThisRound.begin(), ackedThisRound.end());
+
+        auto restarted = start();
+        std::unique_ptr<rankserver::Store> store = place->openStore();
+        std::string context = "round " + std::to_string(round);
+        for (const auto& [imei, value] : acked) {
+            std::optional<rankserver::PlayerRecord> p = store->player(TAG, imei, 0);
+            ASSERT_TRUE(p && p->best) << context << ": " << imei << " not in PostgreSQL";
+            EXPECT_EQ(p->best->value, value) << context << ": " << imei;
+        }
+        expectIndexMatchesStore(*store, {other->port(), restarted->port()}, context);
+    }
+}
+
+TEST_F(MultiServerTest, RedisRestartedEmptyMidRunRebuildsTheRanks) {
+    auto a = start();
+    auto b = start();
+    ServerProcess* servers[] = {a.get(), b.get()};
+    Expected e;
+    std::mt19937 rng(7);
+    auto write = [&](int k) {
+        std::string imei = "p" + std::to_string(rng() % 15);
+        std::int64_t value = rng() % 6;
+        ask(servers[k % 2]->port(), scoresForm(TAG, imei, value), "write " + std::to_string(k));
+        e.score(imei, value);
+    };
+    for (int k = 0; k < 25; ++k) write(k);
+    sharedRedis().restartEmpty();
+    // Both servers find the index gone at once: reads first, then writes.
+    std::thread ra([&] { expectRanks(a->port(), e, "a after the restart"); });
+    std::thread rb([&] { expectRanks(b->port(), e, "b after the restart"); });
+    ra.join();
+    rb.join();
+    sharedRedis().restartEmpty();
+    for (int k = 25; k < 50; ++k) write(k);
+    expectRanks(a->port(), e, "a after writes");
+    expectRanks(b->port(), e, "b after writes");
+}
+
+// PostgreSQL down: writes are refused with 503 and change nothing; reads answer from the
+// index; once the database is back the same servers write again.
+class StoreDownTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StoreDownTest, WritesGet503WhileReadsGoOnThenWritesSucceedAgain) {
+    if (!Backend::available(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+    ScratchDir dir;
+    Backend place(GetParam(), dir.path());
+    ServerProcess server(dir.path(), place.serverOptions());
+    Expected e;
+    for (int k = 0; k < 12; ++k) {
+        std::string imei = "p" + std::to_string(k % 8);
+        ask(server.port(), scoresForm(TAG, imei, k % 5), "before");
+        e.score(imei, k % 5);
+    }
+    sharedPostgres().stop();
+    for (const Fields& f : {scoresForm(TAG, "p1", 100), scoresForm(TAG, "new", 3),
+                            nameForm(TAG, "p2", "Ann"), allDataForm(TAG, "p3", "Bo", "hi", 50)}) {
+        EXPECT_EQ(post(server.port(), formBody(f)).status, 503);
+    }
+    expectRanks(server.port(), e, "while PostgreSQL is down");
+    sharedPostgres().start();
+    // The database is back: writes succeed again (bounded wait for it to accept connections).
+    int status = 0;
+    for (int i = 0; i < 50 && status != 200; ++i) {
+        status = post(server.port(), formBody(scoresForm(TAG, "p1", 100))).status;
+        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(status, 200);
+    e.score("p1", 100);
+    expectRanks(server.port(), e, "after PostgreSQL came back");
+    // The refused writes left nothing behind.
+    std::unique_ptr<rankserver::Store> store = place.openStore();
+    EXPECT_FALSE(store->player(TAG, "new", 0));
+    EXPECT_FALSE(store->player(TAG, "p2", 0)->name);
+    EXPECT_FALSE(store->player(TAG, "p3", 0)->name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, StoreDownTest,
+                         ::testing::Values("postgres_memory", "postgres_redis"),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
+
+}  // namespace
