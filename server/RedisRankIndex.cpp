@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -27,6 +29,17 @@ constexpr const char* REBUILD_LOCK = "rank:rebuilding";
 constexpr std::size_t TIE_KEY_WIDTH = 32;
 constexpr std::int64_t FAR_FUTURE_MS = 9'999'999'999'999;
 constexpr std::int64_t LARGEST_SEQ = 9'223'372'036'854'775'807;
+// How long a rebuild lock lasts unless its holder renews it (after each batch).
+constexpr const char* LOCK_MS = "10000";
+// The lock is renewed and released only by the server that holds it.
+constexpr const char* RENEW_LOCK = R"lua(
+if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('PEXPIRE', KEYS[1], ARGV[2]) end
+return 0
+)lua";
+constexpr const char* RELEASE_LOCK = R"lua(
+if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end
+return 0
+)lua";
 // Players written per pipelined batch while rebuilding.
 constexpr std::size_t REBUILD_BATCH = 1000;
 
@@ -101,7 +114,7 @@ return 'ok'
 
 // ARGV: prefix, board ('o' or 's'), imei, now.
 constexpr const char* STANDING = R"lua(
-if redis.call('EXISTS', KEYS[1]) == 0 then return 'unbuilt' end
+if redis.call('GET', KEYS[1]) ~= '1' then return 'unbuilt' end
 local p, b, imei = ARGV[1], ARGV[2], ARGV[3]
 catchUp(p, ARGV[4])
 local rank = -1
@@ -114,7 +127,7 @@ return {rank, name and 1 or 0, name or '', words and 1 or 0, words or ''}
 
 // ARGV: prefix, board, count, now. Gives value, hasName, name, hasWords, words per entry.
 constexpr const char* TOP = R"lua(
-if redis.call('EXISTS', KEYS[1]) == 0 then return 'unbuilt' end
+if redis.call('GET', KEYS[1]) ~= '1' then return 'unbuilt' end
 local p, b = ARGV[1], ARGV[2]
 catchUp(p, ARGV[4])
 local out = {}
@@ -186,6 +199,17 @@ std::int64_t toInt(const redisReply* r) {
     std::int64_t v = 0;
     if (r->type == REDIS_REPLY_STRING) std::from_chars(r->str, r->str + r->len, v);
     return v;
+}
+
+// The rebuild lock lapsed and another server may have taken it over.
+class LostLock {};
+
+// Tells one rebuild attempt's lock from any other's, on this machine or another.
+std::string lockToken() {
+    static std::mutex m;
+    static std::mt19937_64 rng{std::random_device{}()};
+    std::lock_guard lock(m);
+    return std::to_string(rng()) + "-" + std::to_string(rng());
 }
 
 std::string toText(const redisReply* r) {
@@ -314,78 +338,116 @@ void RedisRankIndex::noteDown(const char* what) {
 
 void RedisRankIndex::rebuild(Store& store, TimeMs now) {
     (void)store;
-    std::lock_guard lock(rebuildMutex_);
-    try {
-        rebuildLocked(now);
-        missedWrites_ = false;
-    } catch (const Unreachable& e) {
-        missedWrites_ = true;
-        noteDown(e.what());
-    }
+    tryRebuild(now);
 }
 
-void RedisRankIndex::rebuildLocked(TimeMs now) {
-    std::unique_ptr<Connection> c = take();
-    // One server rebuilds; the others wait for its marker.
-    Reply got = c->command({"SET", REBUILD_LOCK, "1", "NX", "PX", "120000"});
-    if (got->type == REDIS_REPLY_NIL) {
-        for (int i = 0; i < 1200; ++i) {
-            if (toInt(c->command({"EXISTS", BUILT_KEY}).get()) == 1) {
-                giveBack(std::move(c));
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        throw Unreachable("another server's rebuild did not finish");
+void RedisRankIndex::noteMissed() {
+    std::lock_guard lock(stateMutex_);
+    ++misses_;
+}
+
+bool RedisRankIndex::tryRebuild(TimeMs now) {
+    std::uint64_t rebuildsBefore;
+    {
+        std::lock_guard lock(stateMutex_);
+        rebuildsBefore = rebuilds_;
     }
-    c->command({"DEL", BUILT_KEY});
-    // Forget every key of the index, then write each player of the store, pipelined.
-    std::string cursor = "0";
-    do {
-        Reply scan = c->command({"SCAN", cursor, "MATCH", "rank:*:*", "COUNT", "1000"});
-        cursor = toText(scan->element[0]);
-        std::vector<std::string> del{"DEL"};
-        for (std::size_t i = 0; i < scan->element[1]->elements; ++i)
-            del.push_back(toText(scan->element[1]->element[i]));
-        if (del.size() > 1) c->command(del);
-    } while (cursor != "0");
-    // Scripts check the marker first: during the rebuild they must apply all the same.
-    c->command({"SET", BUILT_KEY, "building"});
-    std::size_t pending = 0;
-    store_.forEachPlayer(now, [&](const PlayerRecord& p) {
-        c->append(evalArgs(UPDATE_SCRIPT, updateArgs(p)));
-        if (++pending == REBUILD_BATCH) {
-            for (; pending > 0; --pending) c->next();
+    std::unique_lock busy(rebuildMutex_, std::defer_lock);
+    if (fallback_) {
+        if (!busy.try_lock()) return false;  // answered from the tables meanwhile
+    } else {
+        // Nothing else can answer: wait for the request of this server that rebuilds.
+        busy.lock();
+        std::lock_guard lock(stateMutex_);
+        if (rebuilds_ != rebuildsBefore) return true;
+    }
+    std::uint64_t through;
+    {
+        std::lock_guard lock(stateMutex_);
+        through = misses_;
+    }
+    try {
+        if (!rebuildLocked(now)) return false;
+    } catch (const LostLock&) {
+        return false;
+    } catch (const Unreachable& e) {
+        noteDown(e.what());
+        return false;
+    }
+    std::lock_guard lock(stateMutex_);
+    rebuiltThrough_ = std::max(rebuiltThrough_, through);
+    ++rebuilds_;
+    return true;
+}
+
+bool RedisRankIndex::rebuildLocked(TimeMs now) {
+    std::unique_ptr<Connection> c = take();
+    const std::string token = lockToken();
+    Reply got = c->command({"SET", REBUILD_LOCK, token, "NX", "PX", LOCK_MS});
+    if (got->type == REDIS_REPLY_NIL) {
+        giveBack(std::move(c));
+        return false;
+    }
+    auto renew = [&] {
+        if (toInt(c->command({"EVAL", RENEW_LOCK, "1", REBUILD_LOCK, token, LOCK_MS}).get()) == 0)
+            throw LostLock();
+    };
+    try {
+        c->command({"DEL", BUILT_KEY});
+        // Forget every key of the index, then write each player of the store, pipelined.
+        std::string cursor = "0";
+        do {
+            Reply scan = c->command({"SCAN", cursor, "MATCH", "rank:*:*", "COUNT", "1000"});
+            cursor = toText(scan->element[0]);
+            std::vector<std::string> del{"DEL"};
+            for (std::size_t i = 0; i < scan->element[1]->elements; ++i)
+                del.push_back(toText(scan->element[1]->element[i]));
+            if (del.size() > 1) c->command(del);
+            renew();
+        } while (cursor != "0");
+        // Writes check the marker first: during the rebuild they must apply all the same.
+        // Reads wait for "1".
+        c->command({"SET", BUILT_KEY, "building"});
+        std::size_t pending = 0;
+        store_.forEachPlayer(now, [&](const PlayerRecord& p) {
+            c->append(evalArgs(UPDATE_SCRIPT, updateArgs(p)));
+            if (++pending == REBUILD_BATCH) {
+                for (; pending > 0; --pending) c->next();
+                renew();
+            }
+        });
+        for (; pending > 0; --pending) c->next();
+        renew();
+        c->command({"SET", BUILT_KEY, "1"});
+    } catch (...) {
+        // Left unbuilt; the lock goes at once so that another server can start over.
+        try {
+            c->command({"EVAL", RELEASE_LOCK, "1", REBUILD_LOCK, token});
+        } catch (const Unreachable&) {
         }
-    });
-    for (; pending > 0; --pending) c->next();
-    c->command({"SET", BUILT_KEY, "1"});
-    c->command({"DEL", REBUILD_LOCK});
+        throw;
+    }
+    c->command({"EVAL", RELEASE_LOCK, "1", REBUILD_LOCK, token});
     giveBack(std::move(c));
+    return true;
 }
 
 bool RedisRankIndex::ensureBuilt(TimeMs now) {
-    bool missed;
     {
-        std::lock_guard lock(rebuildMutex_);
-        missed = missedWrites_;
+        std::lock_guard lock(stateMutex_);
+        if (rebuiltThrough_ >= misses_) return true;
     }
-    if (missed) rebuild(store_, now);
-    std::lock_guard lock(rebuildMutex_);
-    return !missedWrites_;
+    return tryRebuild(now);
 }
 
 void RedisRankIndex::update(const PlayerRecord& player) {
     try {
-        Reply r = script(UPDATE_SCRIPT, updateArgs(player));
-        if (isUnbuilt(r.get())) {
-            // Redis lost its data: the store has this write; the next answer rebuilds.
-            std::lock_guard lock(rebuildMutex_);
-            missedWrites_ = true;
-        }
+        // Answered "unbuilt" when Redis lost its data or another server has just begun a
+        // rebuild: the store committed this write before, so whichever rebuild comes next
+        // reads it.
+        script(UPDATE_SCRIPT, updateArgs(player));
     } catch (const Unreachable& e) {
-        std::lock_guard lock(rebuildMutex_);
-        missedWrites_ = true;
+        noteMissed();
         noteDown(e.what());
     }
 }
@@ -398,9 +460,8 @@ Standing RedisRankIndex::standing(Board board, const std::string& appTag, const 
             Reply r = script(STANDING_SCRIPT, {prefix(appTag), board == Board::overall ? "o" : "s",
                                                imei, std::to_string(now)});
             if (isUnbuilt(r.get())) {
-                std::lock_guard lock(rebuildMutex_);
-                missedWrites_ = true;
-                continue;
+                if (attempt == 0 && tryRebuild(now)) continue;
+                break;
             }
             Standing s;
             std::int64_t rank = toInt(r->element[0]);
@@ -409,8 +470,7 @@ Standing RedisRankIndex::standing(Board board, const std::string& appTag, const 
             if (toInt(r->element[3])) s.words = toText(r->element[4]);
             return s;
         } catch (const Unreachable& e) {
-            std::lock_guard lock(rebuildMutex_);
-            missedWrites_ = true;
+            noteMissed();
             noteDown(e.what());
             break;
         }
@@ -428,9 +488,8 @@ std::vector<RankedEntry> RedisRankIndex::top(Board board, const std::string& app
             Reply r = script(TOP_SCRIPT, {prefix(appTag), board == Board::overall ? "o" : "s",
                                           std::to_string(count), std::to_string(now)});
             if (isUnbuilt(r.get())) {
-                std::lock_guard lock(rebuildMutex_);
-                missedWrites_ = true;
-                continue;
+                if (attempt == 0 && tryRebuild(now)) continue;
+                break;
             }
             std::vector<RankedEntry> out;
             for (std::size_t i = 0; i + 4 < r->elements; i += 5) {
@@ -442,8 +501,7 @@ std::vector<RankedEntry> RedisRankIndex::top(Board board, const std::string& app
             }
             return out;
         } catch (const Unreachable& e) {
-            std::lock_guard lock(rebuildMutex_);
-            missedWrites_ = true;
+            noteMissed();
             noteDown(e.what());
             break;
         }

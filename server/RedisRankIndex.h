@@ -16,14 +16,17 @@
 // score. Every step runs as a Lua script, so each is atomic on the Redis server.
 //
 // Redis restarted or flushed (its marker key gone): the index is rebuilt from the store
-// before the next answer. Redis unreachable: answers come from the store's tables (slow but
-// right), with one console line a minute; writes still reach the store, and the index is
-// rebuilt once Redis answers again.
+// before the next answer. One server rebuilds at a time, under a lock key that it renews as it
+// goes (so that the lock of a server killed mid-rebuild soon lapses); while an index is being
+// built, lists and places are answered from the store's tables, never from the part built. Redis
+// unreachable: answers come from the store's tables (slow but right), with one console line a
+// minute; writes still reach the store, and the index is rebuilt once Redis answers again.
 #pragma once
 
 #include "server/RankIndex.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,9 +63,14 @@ private:
     Reply script(int which, const std::vector<std::string>& args);
     std::unique_ptr<Connection> take();
     void giveBack(std::unique_ptr<Connection> c);
-    // Rebuilds when Redis lost its data or missed writes; false when Redis is unreachable.
+    // Rebuilds when this server missed writes; false when the index cannot answer now
+    // (Redis unreachable, or a rebuild under way here or on another server).
     bool ensureBuilt(TimeMs now);
-    void rebuildLocked(TimeMs now);
+    // True when this call rebuilt the index.
+    bool tryRebuild(TimeMs now);
+    // False when another server holds the rebuild lock.
+    bool rebuildLocked(TimeMs now);
+    void noteMissed();
     void noteDown(const char* what);
 
     std::string host_;
@@ -73,8 +81,15 @@ private:
     std::size_t poolSize_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    // Held by the request of this server that rebuilds; the others answer from the tables
+    // (or wait, when there are none).
     std::mutex rebuildMutex_;
-    bool missedWrites_ = true;  // rebuild at first use
+    // Writes this server may have failed to tell Redis of, counted, and how many of them the
+    // last rebuild made good; the first count is the start (rebuild at first use).
+    std::mutex stateMutex_;
+    std::uint64_t misses_ = 1;
+    std::uint64_t rebuiltThrough_ = 0;
+    std::uint64_t rebuilds_ = 0;
     std::mutex logMutex_;
     std::chrono::steady_clock::time_point lastDownLine_{};
     bool everLogged_ = false;

@@ -224,6 +224,48 @@ TEST_F(MultiServerTest, RedisRestartedEmptyMidRunRebuildsTheRanks) {
     expectRanks(b->port(), e, "b after writes");
 }
 
+// One command to the test's Redis: a string or status reply as text, "(nil)" for none.
+std::string redisCall(const std::vector<std::string>& argv) {
+    redisContext* c = redisConnect("127.0.0.1", sharedRedis().port());
+    if (!c || c->err) throw std::runtime_error("cannot reach the test's Redis");
+    std::vector<const char*> args;
+    std::vector<std::size_t> lengths;
+    for (const std::string& a : argv) {
+        args.push_back(a.data());
+        lengths.push_back(a.size());
+    }
+    auto* r = static_cast<redisReply*>(
+        redisCommandArgv(c, static_cast<int>(args.size()), args.data(), lengths.data()));
+    std::string out = "(nil)";
+    if (r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)) {
+        out.assign(r->str, r->len);
+    }
+    if (r) freeReplyObject(r);
+    redisFree(c);
+    return out;
+}
+
+// A server killed in the middle of a rebuild leaves the index part-built and its lock held.
+// The part built is never answered from, and once the lock lapses another server rebuilds.
+TEST_F(MultiServerTest, AnIndexLeftPartBuiltIsNeverAnsweredFromAndIsRebuilt) {
+    auto a = start();
+    Expected e;
+    for (int k = 0; k < 12; ++k) {
+        std::string imei = "p" + std::to_string(k % 9);
+        ask(a->port(), scoresForm(TAG, imei, k % 4), "write");
+        e.score(imei, k % 4);
+    }
+    redisCall({"FLUSHALL"});
+    redisCall({"SET", "rank:built", "building"});
+    redisCall({"SET", "rank:rebuilding", "a-killed-server", "PX", "1500"});
+    expectRanks(a->port(), e, "while the dead server's lock holds");
+    EXPECT_EQ(redisCall({"GET", "rank:built"}), "building");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    expectRanks(a->port(), e, "after the lock lapsed");
+    EXPECT_EQ(redisCall({"GET", "rank:built"}), "1");
+    EXPECT_EQ(redisCall({"GET", "rank:rebuilding"}), "(nil)");  // released when done
+}
+
 // PostgreSQL down: writes are refused with 503 and change nothing; reads answer from the
 // index; once the database is back the same servers write again.
 class StoreDownTest : public ::testing::TestWithParam<std::string> {};
