@@ -181,6 +181,12 @@ Song loadSong(const std::filesystem::path& path) {
             song.channels = static_cast<int>(number(w[1]));
         } else if (w.size() >= 2 && key == "bitrate") {
             song.bitrate = static_cast<int>(number(w[1]));
+        } else if (w.size() >= 2 && key == "peak") {
+            song.peakDb = number(w[1]);
+            if (song.peakDb > 0) r.fail("peak must be at or below 0 dBFS");
+        } else if (w.size() >= 2 && key == "loudness") {
+            song.hasLoudness = true;
+            song.loudness = number(w[1]);
         } else if (w.size() >= 3 && key == "echo") {
             song.echoBeats = number(w[1]);
             song.echoLevel = number(w[2]);

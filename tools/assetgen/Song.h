@@ -37,6 +37,12 @@ struct Song {
     double echoLevel = 0;  // level of the first echo; each further one is this much again
     int channels = 2;      // 1 or 2
     int bitrate = 128;     // kbit/s of the encoded file
+    // The rendered level: with a loudness (LUFS, integrated) the sound is brought to it and
+    // `peakDb` is a ceiling that it must stay under; without one the peak is brought to
+    // `peakDb` (dBFS). Levels are set so that an effect over a track never reaches full scale.
+    double peakDb = -1.7;
+    bool hasLoudness = false;
+    double loudness = 0;
     std::vector<Voice> voices;
     std::vector<NoteEvent> notes;
 

@@ -1,5 +1,7 @@
 #include "tools/assetgen/SongRenderer.h"
 
+#include "tools/assetgen/AssetError.h"
+#include "tools/assetgen/Loudness.h"
 #include "tools/assetgen/Synth.h"
 
 #include <algorithm>
@@ -17,6 +19,29 @@ size_t audibleLength(const std::vector<double>& left, const std::vector<double>&
     size_t end = left.size();
     while (end > 0 && std::abs(left[end - 1]) < 1e-4 && std::abs(right[end - 1]) < 1e-4) --end;
     return end;
+}
+
+// The gain that brings the limited sound to the song's level: its loudness, under its peak
+// ceiling, or else its peak. A mono effect is heard on both channels, as the mixer plays it.
+double levelScale(const Song& song, const std::vector<double>& left,
+                  const std::vector<double>& right, double peak) {
+    const double ceiling = fromDecibels(song.peakDb);
+    if (!song.hasLoudness) return ceiling / peak;
+    double measured;
+    if (song.channels == 2) {
+        measured = integratedLoudness({left, right}, kSampleRate);
+    } else {
+        std::vector<double> mono(left.size());
+        for (size_t i = 0; i < mono.size(); ++i) mono[i] = (left[i] + right[i]) * 0.5;
+        measured = integratedLoudness({mono, mono}, kSampleRate);
+    }
+    const double scale = fromDecibels(song.loudness - measured);
+    if (peak * scale > ceiling) {
+        throw AssetError("at " + std::to_string(song.loudness) + " LUFS the sound would peak at " +
+                         std::to_string(toDecibels(peak * scale)) + " dBFS, above its ceiling of " +
+                         std::to_string(song.peakDb) + " dBFS");
+    }
+    return scale;
 }
 
 }  // namespace
@@ -95,14 +120,16 @@ Pcm renderSong(const Song& song) {
     }
 
     const size_t used = song.loop ? length : std::max<size_t>(1, audibleLength(left, right));
-    // A soft limiter, then the peak brought to a fixed level: no clipping, same loudness.
+    // A soft limiter, then the level the song asks for.
     double peak = 1e-9;
     for (size_t i = 0; i < used; ++i) {
         left[i] = std::tanh(left[i] * song.gain);
         right[i] = std::tanh(right[i] * song.gain);
         peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
     }
-    const double scale = 0.82 / peak * 32767;  // headroom for the encoder's overshoot
+    left.resize(used);
+    right.resize(used);
+    const double scale = levelScale(song, left, right, peak) * 32767;
 
     Pcm pcm;
     pcm.channels = song.channels;
