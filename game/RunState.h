@@ -29,7 +29,7 @@ struct RunState {
     double nowX = 0;          // px the world has scrolled; the view shows world x nowX..nowX+1136
     int64_t scoreNumber = 0;  // spikes passed in this run (the result panel puts the best here)
     double itemMoveX = 0;     // px travelled since the last belt-and-spike pair was spawned
-    double groundMoveX = 0;   // px travelled since the last ground tile swap
+    double groundMoveX = 0;   // px travelled past the last ground tile swap point
 
     // The live entities of each kind, in order of creation.
     std::vector<std::shared_ptr<Belt>> beltThings;            // conveyor belts

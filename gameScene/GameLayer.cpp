@@ -142,9 +142,11 @@ void GameLayer::update() {
         }
     }
 
-    // The tile further left goes one width ahead of the other.
+    // The tile further left goes one width ahead of the other. The counter keeps what the
+    // last step went past the width: set back to 0 the tiles would fall behind the view by
+    // that much at every swap, until bare ground showed at the right edge.
     if (run.groundMoveX >= groundWidth) {
-        run.groundMoveX = 0;
+        run.groundMoveX -= groundWidth;
         if (ground1->getPositionX() > ground2->getPositionX()) {
             ground2->setPositionX(ground1->getPositionX() + groundWidth);
         } else {

@@ -71,13 +71,16 @@ TEST_F(GameLayerTest, NewPairEvery380PxOfTravel1400PxAhead) {
     }
 }
 
-TEST_F(GameLayerTest, GroundTilesSwapEvery237Steps) {
+TEST_F(GameLayerTest, GroundTilesSwapWhenTheLeftOneHasLeftTheView) {
     struct Swap {
         int step;
         double ground1, ground2;
     };
+    // 237 steps of 4.8 px pass 1136; the 1.6 px beyond are kept, so the second swap comes
+    // after 237 more steps and the third one or two steps earlier than 237 more (at 3408 px,
+    // three widths exactly, where rounding decides).
     const Swap checks[] = {{236, 568, 1704},  {237, 2840, 1704}, {473, 2840, 1704},
-                           {474, 2840, 3976}, {710, 2840, 3976}, {711, 5112, 3976}};
+                           {474, 2840, 3976}, {709, 2840, 3976}, {711, 5112, 3976}};
     int step = 0;
     for (const auto& c : checks) {
         for (; step < c.step; ++step) {
@@ -89,7 +92,31 @@ TEST_F(GameLayerTest, GroundTilesSwapEvery237Steps) {
         EXPECT_EQ(world().ground1->getPositionY(), 100);
         EXPECT_EQ(world().ground2->getPositionY(), 100);
     }
-    EXPECT_EQ(game::runState().groundMoveX, 0);
+    EXPECT_NEAR(game::runState().groundMoveX, 4.8, 1e-6);
+}
+
+// Over hundreds of swaps (a run of twenty minutes) the two tiles cover the whole view at
+// every step and stay on the grid of widths they started on: no bare strip ever opens (a
+// millionth of a pixel of rounding aside).
+TEST_F(GameLayerTest, GroundCoversTheViewOverThreeHundredSwaps) {
+    const auto& run = game::runState();
+    int swaps = 0;
+    double left = 568;
+    for (int step = 1; swaps < 300; ++step) {
+        clearObstacles();
+        ticks(1);
+        const double a = world().ground1->getPositionX();
+        const double b = world().ground2->getPositionX();
+        if (std::min(a, b) != left) {
+            ++swaps;
+            left = std::min(a, b);
+        }
+        ASSERT_EQ(std::abs(a - b), 1136) << "step " << step;
+        ASSERT_EQ(std::fmod(left - 568, 1136), 0) << "step " << step;
+        ASSERT_LE(left - 568, run.nowX + 1e-6) << "bare ground at the left edge, step " << step;
+        ASSERT_GE(left + 1136 + 568, run.nowX + 1136 - 1e-6)
+            << "bare ground at the right edge, step " << step << " after " << swaps << " swaps";
+    }
 }
 
 TEST_F(GameLayerTest, RunnerHeldAtASlowBeltSpawnsNothingMore) {
