@@ -10,6 +10,9 @@
 namespace plimzo::test {
 namespace {
 
+// A band tile reaches this far past the screen on either side, over its neighbour's start.
+constexpr int kBandBleed = 4;
+
 struct ImageCase {
     const char* file;
     int width;  // the size the screens are built around
@@ -24,10 +27,10 @@ const ImageCase kImages[] = {
     {"gameui/ground1.png", 1136, 180, true},
     {"gameui/spine.png", 60, 60, true},
     {"gameui/back.png", 1136, 640, true},
-    {"gameui/cloud.png", 1136, 640, true},
-    {"gameui/back1.png", 1136, 640, true},
-    {"gameui/back21.png", 1136, 640, true},
-    {"gameui/back22.png", 1136, 640, true},
+    {"gameui/cloud.png", 1136 + 2 * kBandBleed, 640, true},
+    {"gameui/back1.png", 1136 + 2 * kBandBleed, 640, true},
+    {"gameui/back21.png", 1136 + 2 * kBandBleed, 640, true},
+    {"gameui/back22.png", 1136 + 2 * kBandBleed, 640, true},
     {"gameui/pauseBtn.png", 70, 70, false},
     {"gameui/item1.png", 60, 60, false},
     {"gameui/ball.png", 80, 80, false},
@@ -151,6 +154,7 @@ double typicalStep(const Rgba& image) {
 struct SeamCase {
     const char* left;   // the tile on the left of the seam
     const char* right;  // the tile that follows it
+    int bleed;          // px that each picture reaches past its tile width on either side
 };
 void PrintTo(const SeamCase& c, std::ostream* os) {
     *os << c.left << " -> " << c.right;
@@ -159,35 +163,38 @@ void PrintTo(const SeamCase& c, std::ostream* os) {
 class SeamTest : public ::testing::TestWithParam<SeamCase> {};
 
 // The last column of a tile leads into the first column of the tile after it no more
-// abruptly than neighbouring columns inside the pictures do.
+// abruptly than neighbouring columns inside the pictures do; where the pictures bleed past
+// their width, each carries on what the other shows there, column for column.
 TEST_P(SeamTest, TilesJoinWithoutASeam) {
-    const Rgba left = loadImage(resPath(GetParam().left));
-    const Rgba right = loadImage(resPath(GetParam().right));
+    const SeamCase& c = GetParam();
+    const Rgba left = loadImage(resPath(c.left));
+    const Rgba right = loadImage(resPath(c.right));
     ASSERT_FALSE(left.empty());
     ASSERT_FALSE(right.empty());
     ASSERT_EQ(left.height, right.height);
-    const double seam = columnDifference(left, left.width - 1, right, 0);
-    EXPECT_LE(seam, 1.5 * std::max(typicalStep(left), typicalStep(right)))
-        << GetParam().left << " -> " << GetParam().right;
+    const double typical = std::max(typicalStep(left), typicalStep(right));
+    const double seam = columnDifference(left, left.width - c.bleed - 1, right, c.bleed);
+    EXPECT_LE(seam, 1.5 * typical) << c.left << " -> " << c.right;
+    for (int i = 0; i < 2 * c.bleed; ++i) {
+        EXPECT_LE(columnDifference(left, left.width - 2 * c.bleed + i, right, i), typical)
+            << c.left << " -> " << c.right << ", column " << i << " of the overlap";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, SeamTest,
-                         ::testing::Values(SeamCase{"gameui/ground1.png", "gameui/ground1.png"},
-                                           SeamCase{"gameui/cloud.png", "gameui/cloud.png"},
-                                           SeamCase{"gameui/back1.png", "gameui/back1.png"},
-                                           SeamCase{"gameui/back21.png", "gameui/back22.png"},
-                                           SeamCase{"gameui/back22.png", "gameui/back21.png"}),
-                         [](const auto& testParam) {
-                             std::string name =
-                                 std::string(testParam.param.left) + "_" + testParam.param.right;
-                             std::replace_if(
-                                 name.begin(), name.end(),
-                                 [](char ch) {
-                                     return !std::isalnum(static_cast<unsigned char>(ch));
-                                 },
-                                 '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bands, SeamTest,
+    ::testing::Values(SeamCase{"gameui/ground1.png", "gameui/ground1.png", 0},
+                      SeamCase{"gameui/cloud.png", "gameui/cloud.png", kBandBleed},
+                      SeamCase{"gameui/back1.png", "gameui/back1.png", kBandBleed},
+                      SeamCase{"gameui/back21.png", "gameui/back22.png", kBandBleed},
+                      SeamCase{"gameui/back22.png", "gameui/back21.png", kBandBleed}),
+    [](const auto& testParam) {
+        std::string name = std::string(testParam.param.left) + "_" + testParam.param.right;
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
 
 // The measure can tell a seam: two different pictures side by side do not pass it.
 TEST(SeamMeasure, NoticesPicturesThatDoNotJoin) {

@@ -26,11 +26,14 @@ void profilePath(cairo_t* cr, const std::function<double(double)>& y, double x0,
     cairo_close_path(cr);
 }
 
-// Draws `draw(x)` at x and again one tile width to either side when it reaches an edge.
+constexpr double kBleed = kBandBleed;
+
+// Draws `draw(x)` at x and again one tile width to either side when it reaches an edge (or
+// the bleed beyond it).
 void wrapped(double x, double reach, const std::function<void(double)>& draw) {
     draw(x);
-    if (x - reach < 0) draw(x + kW);
-    if (x + reach > kW) draw(x - kW);
+    if (x - reach < kBleed) draw(x + kW);
+    if (x + reach > kW - kBleed) draw(x - kW);
 }
 
 void cloud(cairo_t* cr, const Palette& pal, double x, double y, double size, Rng& rng) {
@@ -293,21 +296,21 @@ void paintFarBand(cairo_t* cr, const Palette& pal, int tile) {
     cairo_pattern_add_color_stop_rgba(haze, 1, f.r, f.g, f.b, 0.8);
     cairo_save(cr);
     profilePath(
-        cr, [tile](double x) { return farProfile(tile, x); }, 0, kW, kScreenHeight);
+        cr, [tile](double x) { return farProfile(tile, x); }, -kBleed, kW + kBleed, kScreenHeight);
     cairo_clip(cr);
-    cairo_rectangle(cr, 0, 340, kW, kScreenHeight - 340);
+    cairo_rectangle(cr, -kBleed, 340, kW + 2 * kBleed, kScreenHeight - 340);
     cairo_set_source(cr, haze);
     cairo_fill(cr);
     cairo_restore(cr);
     cairo_pattern_destroy(haze);
     // Below the feet of the peaks, down to the tile's bottom, for taller screens' sake.
-    cairo_rectangle(cr, 0, kPeakFoot - 1, kW, kScreenHeight - kPeakFoot + 1);
+    cairo_rectangle(cr, -kBleed, kPeakFoot - 1, kW + 2 * kBleed, kScreenHeight - kPeakFoot + 1);
     setColor(cr, f);
     cairo_fill(cr);
 }
 
 void paintNearBand(cairo_t* cr, const Palette& pal) {
-    profilePath(cr, nearBackProfile, 0, kW, kScreenHeight);
+    profilePath(cr, nearBackProfile, -kBleed, kW + kBleed, kScreenHeight);
     setColor(cr, pal["near.hill.back"]);
     cairo_fill(cr);
     // Trees on the far hill, smaller.
@@ -318,15 +321,15 @@ void paintNearBand(cairo_t* cr, const Palette& pal) {
         wrapped(x, size, [&](double at) { tree(cr, pal, at, nearBackProfile(at) + 6, size); });
     }
 
-    profilePath(cr, nearProfile, 0, kW, kScreenHeight);
+    profilePath(cr, nearProfile, -kBleed, kW + kBleed, kScreenHeight);
     setColor(cr, pal["near.hill"]);
     cairo_fill(cr);
     cairo_save(cr);
-    profilePath(cr, nearProfile, 0, kW, kScreenHeight);
+    profilePath(cr, nearProfile, -kBleed, kW + kBleed, kScreenHeight);
     cairo_clip(cr);
-    cairo_move_to(cr, 0, nearProfile(0));
-    for (double x = 0; x <= kW; x += 2) cairo_line_to(cr, x, nearProfile(x));
-    for (double x = kW; x >= 0; x -= 2) cairo_line_to(cr, x, nearProfile(x) + 7);
+    cairo_move_to(cr, -kBleed, nearProfile(-kBleed));
+    for (double x = -kBleed; x <= kW + kBleed; x += 2) cairo_line_to(cr, x, nearProfile(x));
+    for (double x = kW + kBleed; x >= -kBleed; x -= 2) cairo_line_to(cr, x, nearProfile(x) + 7);
     cairo_close_path(cr);
     setColor(cr, pal["near.hill.lit"]);
     cairo_fill(cr);
@@ -345,7 +348,8 @@ void paintNearBand(cairo_t* cr, const Palette& pal) {
     }
     // The ground tiles stop 10 px above the screen's bottom edge; below the ground line this
     // band carries on in the ground's deepest colour so that strip matches.
-    cairo_rectangle(cr, 0, kGroundLineY + 4, kW, kScreenHeight - kGroundLineY - 4);
+    cairo_rectangle(cr, -kBleed, kGroundLineY + 4, kW + 2 * kBleed,
+                    kScreenHeight - kGroundLineY - 4);
     setColor(cr, pal["ground.soil.deep"]);
     cairo_fill(cr);
 }

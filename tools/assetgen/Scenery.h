@@ -1,7 +1,8 @@
 // Painters for the landscape: sky, sun, clouds, the far mountains, the near hills and the
 // ground. The run's bands and the title backdrop are both made from them, so the two screens
 // show the same world. Every painter that makes a band tile draws with the tile's width as
-// its period (and objects near an edge again one width away), so tiles join without a seam.
+// its period (and objects near an edge again one width away), from kBandBleed left of 0 to
+// kBandBleed past the width, so tiles join without a seam.
 #pragma once
 
 #include "tools/assetgen/Palette.h"
@@ -13,6 +14,12 @@ namespace assetgen {
 constexpr int kScreenWidth = 1136;    // design width: every band tile covers it
 constexpr int kScreenHeight = 640;    // design height of the bands
 constexpr double kGroundLineY = 450;  // the run's ground line (design y 190) from the top, px
+// A band tile's picture reaches this far past the screen width on either side, carrying on
+// what the next tile starts with. The run puts a wrapped tile back one width behind its
+// partner with up to a step's distance too much or too little (under 3 px at any speed), and
+// draws at sub-pixel places: the two tiles overlap, so no line of the sky shows between them.
+constexpr int kBandBleed = 4;
+constexpr int kBandImageWidth = kScreenWidth + 2 * kBandBleed;
 
 // Opaque sky gradient down to the horizon at `horizonY`.
 void paintSky(cairo_t* cr, const Palette& pal, double width, double height, double horizonY);

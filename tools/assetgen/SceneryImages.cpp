@@ -5,8 +5,9 @@
 
 namespace assetgen {
 
-// Every band tile is one screen (1136 x 640) and is placed by its centre at y 320, so its
-// rows line up with the screen's: the ground strip covers it from row 450 down.
+// Every band tile is one screen (1136 x 640) and a bleed on either side, and is placed by its
+// centre at y 320, so its rows line up with the screen's: the ground strip covers it from row
+// 450 down.
 
 void makeSkyImages(const JobContext& context) {
     const Palette& pal = context.palette;
@@ -16,7 +17,8 @@ void makeSkyImages(const JobContext& context) {
         paintSun(c.cr(), pal, 905, 118, 40);
         context.out.write("gameui/back.png", c.png());
     }
-    Canvas c(kScreenWidth, kScreenHeight);
+    Canvas c(kBandImageWidth, kScreenHeight);
+    cairo_translate(c.cr(), kBandBleed, 0);
     paintClouds(c.cr(), pal, kScreenWidth, 0xC10D);
     context.out.write("gameui/cloud.png", c.png());
 }
@@ -24,11 +26,13 @@ void makeSkyImages(const JobContext& context) {
 void makeBandImages(const JobContext& context) {
     const Palette& pal = context.palette;
     for (int tile = 0; tile < 2; ++tile) {
-        Canvas c(kScreenWidth, kScreenHeight);
+        Canvas c(kBandImageWidth, kScreenHeight);
+        cairo_translate(c.cr(), kBandBleed, 0);
         paintFarBand(c.cr(), pal, tile);
         context.out.write(tile == 0 ? "gameui/back21.png" : "gameui/back22.png", c.png());
     }
-    Canvas c(kScreenWidth, kScreenHeight);
+    Canvas c(kBandImageWidth, kScreenHeight);
+    cairo_translate(c.cr(), kBandBleed, 0);
     paintNearBand(c.cr(), pal);
     context.out.write("gameui/back1.png", c.png());
 }
