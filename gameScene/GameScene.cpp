@@ -72,12 +72,11 @@ GameScene::GameScene() {
     gameLayer->setPosition(0, 0);
     addChild(gameLayer);
 
-    double top = engine::Director::get().getVisibleSize().height;
     scoreLabel = std::make_shared<engine::LabelBMFont>("0", "fonts/123.fnt");
     scoreLabel->setAnchorPoint({0, 0.5});
-    scoreLabel->setPosition(568, top - 50);
     scoreLabel->setScale(1.5);
     addChild(scoreLabel);
+    layOutToTheVisibleArea();
 
     schedule([this] { update(); }, game::deltatime);
 
@@ -91,7 +90,7 @@ GameScene::GameScene() {
 }
 
 void GameScene::addBackdrop() {
-    addSkyAboveTheDesignArea(*this);
+    fitSkyAboveTheDesignArea(*this, sky);
     addTile(*this, "gameui/back.png", 568);
     cloud1 = addTile(*this, "gameui/cloud.png", 568);
     cloud2 = addTile(*this, "gameui/cloud.png", 1704);
@@ -103,7 +102,6 @@ void GameScene::addBackdrop() {
 
 void GameScene::addPauseButton() {
     pauseBtn = engine::Sprite::create("gameui/pauseBtn.png");
-    pauseBtn->setPosition(70, engine::Director::get().getVisibleSize().height - 60);
     pauseBtn->setTouchHandler([this](engine::TouchPhase phase, const engine::Touch&) {
         if (phase == engine::TouchPhase::Began) {
             pauseBtn->setScale(1.1);
@@ -119,6 +117,18 @@ void GameScene::addPauseButton() {
         return false;
     });
     addChild(pauseBtn, 2);
+}
+
+void GameScene::layOutToTheVisibleArea() {
+    const double top = engine::Director::get().getVisibleSize().height;
+    pauseBtn->setPosition(70, top - 60);
+    scoreLabel->setPosition(568, top - 50);
+    fitSkyAboveTheDesignArea(*this, sky);
+}
+
+void GameScene::onVisibleSizeChanged(engine::Size from, engine::Size to) {
+    Scene::onVisibleSizeChanged(from, to);
+    layOutToTheVisibleArea();
 }
 
 bool GameScene::onTouch(engine::TouchPhase phase, const std::vector<engine::Touch>& touches) {

@@ -36,6 +36,7 @@ public:
     std::shared_ptr<engine::ColorLayer> colorLayer;  // the dim layer, while paused or over
     std::shared_ptr<PauseLayer> pauseLayer;          // the pause panel, while paused
     std::shared_ptr<OverLayer> overLayer;            // the result panel, once over
+    std::shared_ptr<engine::ColorLayer> sky;  // the strip above 640 on taller screens, or null
 
     // The band update, every tick.
     void update();
@@ -56,12 +57,17 @@ public:
     using TickListener = std::function<void(GameScene&)>;
     static void setTickListener(TickListener listener);
 
+    // The pause button and the score stay at the top of the visible area, whatever its height.
+    void onVisibleSizeChanged(engine::Size from, engine::Size to) override;
+
     static constexpr double bandWrapX = -568;  // px: a tile centred here has left the screen
     static constexpr double bandBackX = 1704;  // px: where a tile that left is put back
 
 private:
     void addBackdrop();
     void addPauseButton();
+    // Places what hangs from the top of the visible area, and the sky above the design area.
+    void layOutToTheVisibleArea();
     // Black at alpha 128 over the run, under the panel.
     void addDimLayer();
     // Moves `panel` in from one screen width to the left, over 0.3 s.

@@ -34,7 +34,7 @@ MainScene::MainScene() {
     ++game::playTime;
     if (game::playTime % 2 == 0) game::showCutAds();
 
-    sky = addSkyAboveTheDesignArea(*this);
+    fitSkyAboveTheDesignArea(*this, sky);
     background = engine::Sprite::create("mainui/mainback.jpg");
     background->setPosition(568, 320);
     addChild(background);
@@ -67,6 +67,11 @@ MainScene::MainScene() {
     addChild(musicBtn);
 
     initHero();
+}
+
+void MainScene::onVisibleSizeChanged(engine::Size from, engine::Size to) {
+    Scene::onVisibleSizeChanged(from, to);
+    fitSkyAboveTheDesignArea(*this, sky);
 }
 
 void MainScene::onStartPress() {

@@ -50,6 +50,9 @@ public:
     // The share text around the best score.
     static std::string shareText(int64_t best);
 
+    // The sky above the design area follows the visible area's height.
+    void onVisibleSizeChanged(engine::Size from, engine::Size to) override;
+
 private:
     void onStartPress();
     void onStartRelease();

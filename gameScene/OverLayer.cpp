@@ -25,10 +25,9 @@ constexpr engine::Vec2 kAgainPos{568, 320 - 75};
 constexpr engine::Vec2 kMainPos{568, 320 - 180};
 constexpr const char* kFont = "fonts/123.fnt";
 
-std::shared_ptr<engine::LabelBMFont> numberLabel(engine::Vec2 leftMiddle, double scale) {
+std::shared_ptr<engine::LabelBMFont> numberLabel(double scale) {
     auto label = std::make_shared<engine::LabelBMFont>("0", kFont);
     label->setAnchorPoint({0, 0.5});
-    label->setPosition(leftMiddle);
     label->setScale(scale);
     return label;
 }
@@ -38,11 +37,12 @@ OverLayer::OverLayer(GameScene* scene) : Panel(scene) {
     game::showCutAds();
 
     background = engine::Sprite::create("pauseui/overback.png");
-    background->setPosition(onScreen({568, 320}));
+    place(*background, {568, 320});
     addChild(background);
 
     auto& run = game::runState();
-    scoreLabel = numberLabel(onScreen(kScorePos), kScoreScale);
+    scoreLabel = numberLabel(kScoreScale);
+    place(*scoreLabel, kScorePos);
     scoreLabel->setString(std::to_string(run.scoreNumber));
     addChild(scoreLabel);
 
@@ -55,7 +55,8 @@ OverLayer::OverLayer(GameScene* scene) : Panel(scene) {
         run.scoreNumber = best;
     }
 
-    highLabel = numberLabel(onScreen(kHighPos), kHighScale);
+    highLabel = numberLabel(kHighScale);
+    place(*highLabel, kHighPos);
     highLabel->setString(std::to_string(run.scoreNumber));
     addChild(highLabel);
 

@@ -33,6 +33,18 @@ engine::Vec2 Panel::onScreen(engine::Vec2 layoutPosition) const {
     return {layoutPosition.x, layoutPosition.y + getContentSize().height / 2 - layoutMiddle};
 }
 
+void Panel::place(engine::Node& node, engine::Vec2 layoutPosition) {
+    node.setPosition(onScreen(layoutPosition));
+    placed_.push_back({node.weak_from_this(), layoutPosition});
+}
+
+void Panel::onVisibleSizeChanged(engine::Size from, engine::Size to) {
+    Layer::onVisibleSizeChanged(from, to);
+    for (const Placed& p : placed_) {
+        if (auto node = p.node.lock()) node->setPosition(onScreen(p.layoutPosition));
+    }
+}
+
 std::shared_ptr<ImageButton> Panel::addButton(const std::string& image, engine::Vec2 position,
                                               std::function<void()> onPress,
                                               std::function<void()> onRelease) {
@@ -43,7 +55,7 @@ std::shared_ptr<ImageButton> Panel::addButton(const std::string& image, engine::
             if (onPress) onPress();
         },
         std::move(onRelease));
-    button->setPosition(onScreen(position));
+    place(*button, position);
     addChild(button);
     return button;
 }

@@ -6,6 +6,8 @@
 #include "engine/core/Layer.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace gameScene {
 
@@ -32,7 +34,15 @@ protected:
     // A panel is laid out for a 1136 x 640 screen; on a taller or flatter screen the whole
     // layout moves to the visible area's middle, so that no part of it is cut off.
     engine::Vec2 onScreen(engine::Vec2 layoutPosition) const;
+    // Places `node` at the screen place of `layoutPosition`, and again there whenever the
+    // visible area changes.
+    void place(engine::Node& node, engine::Vec2 layoutPosition);
 
+public:
+    // The panel takes the visible area's new size and moves its layout to its middle.
+    void onVisibleSizeChanged(engine::Size from, engine::Size to) override;
+
+protected:
     // Builds one of the panel's buttons and adds it at its layout position; the press
     // always clicks.
     std::shared_ptr<class ImageButton> addButton(const std::string& image, engine::Vec2 position,
@@ -42,6 +52,12 @@ protected:
 private:
     // The end of a slide-out: the dim layer and the panel go, then the follow-up runs.
     void leave(const std::function<void()>& followUp);
+
+    struct Placed {
+        std::weak_ptr<engine::Node> node;
+        engine::Vec2 layoutPosition;
+    };
+    std::vector<Placed> placed_;
 };
 
 }  // namespace gameScene

@@ -27,7 +27,7 @@ PauseLayer::PauseLayer(GameScene* scene) : Panel(scene) {
     game::showCutAds();
 
     background = engine::Sprite::create("pauseui/bg.png");
-    background->setPosition(onScreen({568, 320}));
+    place(*background, {568, 320});
     addChild(background);
 
     // A best set in a run that is then left through the title button is kept all the same.

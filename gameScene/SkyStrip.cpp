@@ -4,15 +4,21 @@
 
 namespace gameScene {
 
-std::shared_ptr<engine::ColorLayer> addSkyAboveTheDesignArea(engine::Node& scene) {
+void fitSkyAboveTheDesignArea(engine::Node& scene, std::shared_ptr<engine::ColorLayer>& sky) {
     constexpr double designHeight = 640;
-    double visibleHeight = engine::Director::get().getVisibleSize().height;
-    if (visibleHeight <= designHeight) return nullptr;
-    auto sky = std::make_shared<engine::ColorLayer>(
-        kSkyTopColor, engine::Size{1136, visibleHeight - designHeight});
-    sky->setPosition(0, designHeight);
-    scene.addChild(sky);
-    return sky;
+    constexpr int behindEverything = -1;
+    const double visibleHeight = engine::Director::get().getVisibleSize().height;
+    if (visibleHeight <= designHeight) {
+        if (sky) sky->removeFromParent();
+        sky = nullptr;
+        return;
+    }
+    if (!sky) {
+        sky = std::make_shared<engine::ColorLayer>(kSkyTopColor, engine::Size{1136, 0});
+        sky->setPosition(0, designHeight);
+        scene.addChild(sky, behindEverything);
+    }
+    sky->setContentSize({1136, visibleHeight - designHeight});
 }
 
 }  // namespace gameScene

@@ -11,7 +11,9 @@ namespace gameScene {
 // The colour of the top edge of the title's and the run's sky images.
 inline constexpr engine::Color4B kSkyTopColor{63, 158, 222, 255};
 
-// Adds the strip to `scene` when the visible area is taller than 640; gives it, or null.
-std::shared_ptr<engine::ColorLayer> addSkyAboveTheDesignArea(engine::Node& scene);
+// Fits the strip of `scene` to the visible area: makes it (behind everything else) when the
+// area is taller than 640, sizes it to the part above 640, and removes it when the area is
+// no taller than 640. `sky` holds the strip, or null.
+void fitSkyAboveTheDesignArea(engine::Node& scene, std::shared_ptr<engine::ColorLayer>& sky);
 
 }  // namespace gameScene

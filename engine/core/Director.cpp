@@ -75,6 +75,20 @@ void Director::replaceScene(std::shared_ptr<Scene> scene, std::optional<SceneFad
     if (callbackDepth_ == 0) afterCallback();
 }
 
+void Director::setVisibleSize(Size size) {
+    visibleSize_ = size;
+    if (!running_) return;
+    fitToVisibleSize(*running_);
+    afterCallback();
+}
+
+void Director::fitToVisibleSize(Scene& scene) {
+    const Size from = scene.getContentSize();
+    if (from == visibleSize_) return;
+    const Size to = visibleSize_;
+    guard([&] { scene.onVisibleSizeChanged(from, to); });
+}
+
 void Director::switchScene(std::shared_ptr<Scene> scene) {
     if (running_) {
         auto old = running_;
@@ -85,6 +99,7 @@ void Director::switchScene(std::shared_ptr<Scene> scene) {
     running_ = std::move(scene);
     if (!running_) return;
     if (sceneListener_) sceneListener_(*running_);
+    fitToVisibleSize(*running_);
     ActionRunner::enterTree(*running_);
 }
 

@@ -51,8 +51,9 @@ public:
         sceneListener_ = std::move(listener);
     }
 
-    // The visible design area: 1136 wide, height by the screen's shape.
-    void setVisibleSize(Size size) { visibleSize_ = size; }
+    // The visible design area: 1136 wide, height by the screen's shape. A change re-lays the
+    // running scene at once; a scene built for another size is re-laid when it starts.
+    void setVisibleSize(Size size);
     Size getVisibleSize() const { return visibleSize_; }
 
     // Advances the clock by one frame of `realDelta` µs (capped at 0.25 s).
@@ -90,6 +91,8 @@ public:
 private:
     Director();
     void switchScene(std::shared_ptr<Scene> scene);
+    // Tells `scene` of the visible size, if it was laid out for another one.
+    void fitToVisibleSize(Scene& scene);
 
     Clock clock_;
     TouchDispatcher touches_;

@@ -10,6 +10,11 @@ Layer::Layer() {
     setContentSize(Director::get().getVisibleSize());
 }
 
+void Layer::onVisibleSizeChanged(Size from, Size to) {
+    if (getContentSize() == from) setContentSize(to);
+    Node::onVisibleSizeChanged(from, to);
+}
+
 ColorLayer::ColorLayer(Color4B color) : color_(color) {
     Node::setOpacity(color.a);
 }
@@ -34,6 +39,11 @@ void ColorLayer::draw(Renderer& renderer, const AffineTransform& toWorld) const 
 Scene::Scene() {
     setAnchorPoint({0, 0});
     setContentSize(Director::get().getVisibleSize());
+}
+
+void Scene::onVisibleSizeChanged(Size from, Size to) {
+    setContentSize(to);
+    Node::onVisibleSizeChanged(from, to);
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// A layer: a node the size of the visible screen, anchored at its bottom-left corner.
+// A layer: a node the size of the visible screen, anchored at its bottom-left corner. A layer
+// that is the size of the screen stays so when the visible area changes.
 #pragma once
 
 #include "engine/core/Node.h"
@@ -9,6 +10,7 @@ class Layer : public Node {
 public:
     Layer();
     std::string className() const override { return "Layer"; }
+    void onVisibleSizeChanged(Size from, Size to) override;
 };
 
 // A layer filled with one RGBA colour.
@@ -29,11 +31,13 @@ private:
     Color4B color_;
 };
 
-// A scene: the root of the tree that the director runs.
+// A scene: the root of the tree that the director runs. Its content size is the visible area
+// it is laid out for; the director tells it, and through it every node, when that changes.
 class Scene : public Node {
 public:
     Scene();
     std::string className() const override { return "Scene"; }
+    void onVisibleSizeChanged(Size from, Size to) override;
 };
 
 }  // namespace engine

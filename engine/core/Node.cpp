@@ -208,4 +208,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) const
 void Node::onEnter() {}
 void Node::onExit() {}
 
+void Node::onVisibleSizeChanged(Size from, Size to) {
+    // A child may remove itself or others while it re-lays itself.
+    auto children = getChildren();
+    for (const auto& child : children) {
+        if (child->getParent() == this) child->onVisibleSizeChanged(from, to);
+    }
+}
+
 }  // namespace engine

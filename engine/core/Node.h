@@ -119,6 +119,10 @@ public:
     // --- lifecycle ---
     virtual void onEnter();
     virtual void onExit();
+    // The visible area changed from `from` to `to` (a resized window, a turned phone): the
+    // node re-lays what it anchors to the visible area. By default it passes the news on to
+    // its children.
+    virtual void onVisibleSizeChanged(Size from, Size to);
 
 protected:
     void sortChildren() const;

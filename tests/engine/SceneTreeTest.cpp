@@ -172,3 +172,49 @@ TEST_F(SceneTreeTest, AnExceptionIsReportedWithItsTraceAndOnlyThatCallbackEnds) 
 }
 
 }  // namespace
+
+namespace {
+// A node that notes every change of the visible area it is told of.
+class SizeWatcher : public Node {
+public:
+    std::vector<std::pair<Size, Size>> changes;
+    void onVisibleSizeChanged(Size from, Size to) override {
+        changes.emplace_back(from, to);
+        Node::onVisibleSizeChanged(from, to);
+    }
+};
+}  // namespace
+
+// A new visible size reaches every node of the running scene at once, deep in the tree too;
+// screen-sized layers take it, layers of their own size keep theirs; the same size again is
+// no change. A scene built for one size and started after another re-lays itself as it starts.
+TEST_F(SceneTreeTest, AChangedVisibleAreaReLaysTheRunningSceneAtOnce) {
+    Director& d = Director::get();
+    auto scene = Node::create<Scene>();
+    auto screenLayer = Node::create<Layer>();
+    auto strip = Node::create<ColorLayer>(Color4B{1, 2, 3, 255}, Size{1136, 40});
+    auto watcher = Node::create<SizeWatcher>();
+    scene->addChild(screenLayer);
+    scene->addChild(strip);
+    screenLayer->addChild(watcher);
+    d.runWithScene(scene);
+
+    d.setVisibleSize({1136, 852});
+    EXPECT_EQ(scene->getContentSize(), (Size{1136, 852}));
+    EXPECT_EQ(screenLayer->getContentSize(), (Size{1136, 852}));
+    EXPECT_EQ(strip->getContentSize(), (Size{1136, 40}));
+    d.setVisibleSize({1136, 852});
+    d.setVisibleSize({1136, 568});
+    using Change = std::pair<Size, Size>;
+    EXPECT_EQ(watcher->changes,
+              (std::vector<Change>{{{1136, 640}, {1136, 852}}, {{1136, 852}, {1136, 568}}}));
+
+    auto next = Node::create<Scene>();  // built for 568
+    auto nextWatcher = Node::create<SizeWatcher>();
+    next->addChild(nextWatcher);
+    d.setVisibleSize({1136, 640});
+    d.replaceScene(next);
+    EXPECT_EQ(d.getRunningScene(), next.get());
+    EXPECT_EQ(next->getContentSize(), (Size{1136, 640}));
+    EXPECT_EQ(nextWatcher->changes, (std::vector<Change>{{{1136, 568}, {1136, 640}}}));
+}
