@@ -24,6 +24,8 @@ constexpr engine::Vec2 kStartPos{852, 360};
 constexpr engine::Vec2 kSharePos{852, 245};
 constexpr engine::Vec2 kEffectPos{1076, 58};
 constexpr engine::Vec2 kMusicPos{986, 58};
+// The strolling runner's feet pass over the switches' tops: the switches are drawn in front.
+constexpr int kSwitchLevel = 1;
 }  // namespace
 
 std::string MainScene::shareText(int64_t best) {
@@ -60,11 +62,11 @@ MainScene::MainScene() {
         effectSwitchImage(), [] { game::Music::playSound("click"); },
         [this] { onEffectRelease(); });
     effectBtn->setPosition(kEffectPos);
-    addChild(effectBtn);
+    addChild(effectBtn, kSwitchLevel);
     musicBtn = ImageButton::create(
         musicSwitchImage(), [] { game::Music::playSound("click"); }, [this] { onMusicRelease(); });
     musicBtn->setPosition(kMusicPos);
-    addChild(musicBtn);
+    addChild(musicBtn, kSwitchLevel);
 
     initHero();
 }

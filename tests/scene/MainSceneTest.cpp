@@ -22,9 +22,11 @@ TEST_F(MainSceneTest, BuildsTheScreenInOrder) {
     EXPECT_EQ(children[0], title->background);
     EXPECT_EQ(children[1], title->startBtn);
     EXPECT_EQ(children[2], title->shareBtn);
-    EXPECT_EQ(children[3], title->effectBtn);
-    EXPECT_EQ(children[4], title->musicBtn);
-    EXPECT_EQ(children[5], title->hero);
+    // The runner walks over the share button but behind the switches, whose tops its feet
+    // pass over.
+    EXPECT_EQ(children[3], title->hero);
+    EXPECT_EQ(children[4], title->effectBtn);
+    EXPECT_EQ(children[5], title->musicBtn);
     EXPECT_EQ(title->background->getPosition(), (engine::Vec2{568, 320}));
     // Start in the right half at about half height, share below it, the switches side by
     // side in the bottom right corner with music on the left.

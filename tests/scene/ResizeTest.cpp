@@ -2,6 +2,7 @@
 // from the visible area's edges at once, so no control is ever off-screen and no black band
 // shows above the design area.
 #include "ScreenFixture.h"
+#include "tests/engine/PixelCanvas.h"
 
 #include "engine/core/LabelBMFont.h"
 #include "gameScene/GameLayer.h"
@@ -119,3 +120,28 @@ TEST_F(ResizeTest, TheTitleFollowsWithItsSkyStrip) {
 }
 
 }  // namespace
+
+// On a taller screen the strip above the design area carries the sky on: across the whole
+// width the rows either side of design y 640 differ no more than neighbouring rows of a
+// gradient do, on the title and in a run (the sun's glow included).
+TEST_F(ResizeTest, TheSkyCarriesOnAboveTheDesignAreaWithoutAnEdge) {
+    startSession();
+    for (const char* screen : {"title", "run"}) {
+        SCOPED_TRACE(screen);
+        resize(852);
+        if (std::string(screen) == "title") {
+            show<MainScene>();
+        } else {
+            show<GameScene>();
+        }
+        pixeltest::Canvas canvas(std::string("sky-join-") + screen, 1136, 852);
+        int worst = 0;
+        for (int x = 0; x < 1136; ++x) {
+            const engine::Color4B above = canvas.at(x + 0.5, 641.5);
+            const engine::Color4B below = canvas.at(x + 0.5, 638.5);
+            worst = std::max({worst, std::abs(above.r - below.r), std::abs(above.g - below.g),
+                              std::abs(above.b - below.b)});
+        }
+        EXPECT_LE(worst, 6);
+    }
+}

@@ -14,7 +14,8 @@ void makeSkyImages(const JobContext& context) {
     {
         Canvas c(kScreenWidth, kScreenHeight);
         paintSky(c.cr(), pal, kScreenWidth, kScreenHeight, kGroundLineY);
-        paintSun(c.cr(), pal, 905, 118, 40);
+        // Its glow fades out inside the picture, below the strip a taller screen adds.
+        paintSun(c.cr(), pal, 905, 132, 40);
         context.out.write("gameui/back.png", c.png());
     }
     Canvas c(kBandImageWidth, kScreenHeight);

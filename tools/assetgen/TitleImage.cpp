@@ -67,7 +67,9 @@ void makeTitleImage(const JobContext& context) {
     cairo_t* cr = c.cr();
     const double drop = kTitleGroundY - kGroundLineY;  // the bands sit lower than in a run
     paintSky(cr, pal, kScreenWidth, kScreenHeight, kTitleGroundY);
-    paintSun(cr, pal, 1010, 96, 42);
+    // Low enough that its glow fades out inside the picture: a taller screen carries the sky
+    // on above it in the sky's top colour, with no edge.
+    paintSun(cr, pal, 1010, 140, 42);
     paintClouds(cr, pal, kScreenWidth, 0x717E);
     cairo_save(cr);
     cairo_translate(cr, 0, drop);
