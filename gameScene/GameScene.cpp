@@ -160,6 +160,9 @@ void GameScene::addDimLayer() {
 }
 
 void GameScene::slideIn(const std::shared_ptr<engine::Layer>& panel, const std::string& name) {
+    // The score hangs from the top of the screen and would stand out above the panel's
+    // ribbon (or behind it, on a flat screen); the panel comes back with it.
+    scoreLabel->setVisible(false);
     panel->setAnchorPoint({0, 0});
     panel->setPosition(-1136, 0);
     addChild(panel, 10);

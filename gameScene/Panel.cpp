@@ -25,6 +25,7 @@ void Panel::leave(const std::function<void()>& followUp) {
         tracePanel("colorLayer", "remove");
     }
     removeFromScene();
+    if (gameScene->scoreLabel) gameScene->scoreLabel->setVisible(true);
     followUp();
 }
 

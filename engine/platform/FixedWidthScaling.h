@@ -16,6 +16,10 @@ Size fixedWidthVisibleSize(int pixelWidth, int pixelHeight);
 // Screen pixels per design px for a screen `pixelWidth` wide.
 double fixedWidthScale(int pixelWidth);
 
+// The window size, no larger than `wanted`, that fits inside `usable` (a screen's usable
+// area less the window's frame) with the shape of `wanted`; whole points, at least 1 x 1.
+Size windowSizeToFit(Size wanted, Size usable);
+
 // A screen point (origin top-left, y down) to design px (origin bottom-left, y up).
 Vec2 screenToDesign(double px, double py, int pixelWidth, int pixelHeight);
 

@@ -76,9 +76,27 @@ bool SdlPlatform::open(const WindowOptions& options) {
     if (!initVideo()) return false;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Never larger than the screen it opens on can show, with the design's shape.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (options.fitToScreen) SDL_GetDisplayUsableBounds(0, &usable);
+    const Size wanted{static_cast<double>(options.width), static_cast<double>(options.height)};
+    Size size =
+        windowSizeToFit(wanted, {static_cast<double>(usable.w), static_cast<double>(usable.h)});
     window_ = SDL_CreateWindow("Plimzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+                               static_cast<int>(size.width), static_cast<int>(size.height), flags);
     if (!window_) return noDisplay(SDL_GetError());
+    // The frame is known only once the window exists: shrink again if it does not fit with it.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!options.fullscreen &&
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        const Size framed = windowSizeToFit(wanted, {static_cast<double>(usable.w - left - right),
+                                                     static_cast<double>(usable.h - top - bottom)});
+        if (framed.width < size.width) {
+            SDL_SetWindowSize(window_, static_cast<int>(framed.width),
+                              static_cast<int>(framed.height));
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
     // A quarter of the design width at the smallest, so that the game stays readable.
     SDL_SetWindowMinimumSize(window_, 284, 160);
     sdlRenderer_ =

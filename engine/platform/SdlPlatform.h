@@ -30,6 +30,9 @@ struct WindowOptions {
     int width = 1136;         // window width, screen points
     int height = 640;         // window height, screen points
     bool fullscreen = false;  // start on the whole desktop
+    // Shrink the window, keeping its shape, until it fits the usable area of the screen it
+    // opens on, frame included; off, it opens at exactly width x height.
+    bool fitToScreen = true;
 };
 
 class SdlPlatform {

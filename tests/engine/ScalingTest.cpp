@@ -38,6 +38,33 @@ TEST(FixedWidthScalingTest, TheVisibleAreaIs1136WideAndAsHighAsTheScreensShape) 
     }
 }
 
+// The window opens at its wanted size where that fits, else as large as fits with the same
+// shape; the visible area it then gives keeps the design's 640 rows.
+TEST(FixedWidthScalingTest, TheWindowFitsTheUsableAreaWithTheDesignsShape) {
+    struct Case {
+        Size usable;
+        Size expected;
+    };
+    const Case cases[] = {{{1920, 1050}, {1136, 640}},  // room to spare
+                          {{1136, 640}, {1136, 640}},   // exactly
+                          {{1366, 560}, {994, 560}},    // a low work area: the height decides
+                          {{1024, 740}, {1024, 576}},   // a narrow screen: the width decides
+                          {{800, 0}, {1136, 640}},      // no usable area known: as wanted
+                          {{0.5, 0.5}, {1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.usable.width << "x" << c.usable.height);
+        const Size got = windowSizeToFit({1136, 640}, c.usable);
+        EXPECT_EQ(got, c.expected);
+        // Whatever the window's size, the design keeps its width and about its 640 rows.
+        if (got.width > 1) {
+            EXPECT_NEAR(
+                fixedWidthVisibleSize(static_cast<int>(got.width), static_cast<int>(got.height))
+                    .height,
+                640, 1.2);
+        }
+    }
+}
+
 TEST(FixedWidthScalingTest, ScreenPointsMapToDesignWithTheOriginBottomLeft) {
     struct Case {
         Vec2 screen;

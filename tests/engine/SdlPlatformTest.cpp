@@ -46,9 +46,10 @@ protected:
         AudioPlayer::install(std::make_unique<RecordingAudioPlayer>());
         EngineTest::TearDown();
     }
-    // Opens a window of w x h and shows a scene whose layer takes every touch and key.
+    // Opens a window of exactly w x h (larger than the dummy driver's 1024 x 768 screen, if
+    // asked) and shows a scene whose layer takes every touch and key.
     void open(int w, int h) {
-        ASSERT_TRUE(platform.open({w, h, false}));
+        ASSERT_TRUE(platform.open({w, h, false, false}));
         scene = Node::create<Scene>();
         auto layer = Node::create<Layer>();
         layer->setMultiTouchHandler([this](TouchPhase phase, const std::vector<Touch>& points) {
@@ -141,6 +142,21 @@ TEST_F(SdlPlatformTest, TheWindowKeepsTheFixedWidthRuleThroughResizes) {
         platform.runFrame();
         EXPECT_EQ(Director::get().getVisibleSize(), (Size{1136, visible}));
     }
+}
+
+// The dummy driver's screen is 1024 x 768: a window asked for at the design's 1136 x 852
+// opens as large as fits with that shape, and the design keeps its width.
+TEST_F(SdlPlatformTest, TheWindowOpensNoLargerThanTheScreen) {
+    ASSERT_TRUE(platform.open({1136, 852, false}));
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform.window(), &w, &h);
+    EXPECT_LE(w, usable.w);
+    EXPECT_LE(h, usable.h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    EXPECT_EQ(Director::get().getVisibleSize(), (Size{1136, 852}));
 }
 
 TEST_F(SdlPlatformTest, TheMouseIsTouchZeroInDesignCoordinates) {

@@ -319,6 +319,29 @@ namespace {
 
 // A 2:1 screen shows 568 px of height and a 4:3 one 852: both panels stay whole on screen,
 // in the middle of what is visible, and their buttons keep their places on the panel.
+// The run's score is not shown over a panel (it would stand out above the ribbon); it is
+// back once the pause panel has slid out and the run goes on.
+TEST_F(PanelTest, TheRunsScoreIsHiddenWhileAPanelIsUp) {
+    for (const std::string kind : {"pause", "over"}) {
+        SCOPED_TRACE(kind);
+        SetUp();
+        startSession();
+        auto run = show<GameScene>();
+        EXPECT_TRUE(run->scoreLabel->isVisible());
+        run = runWithPanel(kind, 4);
+        EXPECT_FALSE(run->scoreLabel->isVisible());
+        if (kind == "pause") {
+            click(*run->pauseLayer->againBtn);
+            advance(0.2);
+            EXPECT_FALSE(run->scoreLabel->isVisible()) << "while the panel slides out";
+            advance(0.1);
+            EXPECT_TRUE(run->scoreLabel->isVisible());
+            EXPECT_TRUE(game::runState().gameRun);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(PanelTest, PanelsStayWholeOnFlatAndTallScreens) {
     for (double visibleHeight : {568.0, 640.0, 852.0}) {
         for (const std::string kind : {"pause", "over"}) {
