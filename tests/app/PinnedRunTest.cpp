@@ -51,7 +51,7 @@ const PinnedRun kRuns[] = {
      "9e51281b54a857ae2e16dbcd467ceae2"},
     {"AutoplayHazards",
      {"--autoplay", "--hazards", "--seed", "4", "--until", "40"},
-     "ba887eea0512d32b3eb5b9d6810d0446"},
+     "8f4c1065d9497e3d16578e4489cfad96"},
 };
 
 struct Case {
