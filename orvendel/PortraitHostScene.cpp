@@ -25,6 +25,12 @@ void PortraitHostScene::onEnter() {
     engine::Scene::onEnter();
 }
 
+void PortraitHostScene::onVisibleSizeChanged(engine::Size from, engine::Size to) {
+    engine::Scene::onVisibleSizeChanged(from, to);
+    laidOut_ = false;
+    layOut();
+}
+
 void PortraitHostScene::layOut() {
     const engine::Size visible = engine::Director::get().getVisibleSize();
     if (laidOut_ && visible == getContentSize()) return;

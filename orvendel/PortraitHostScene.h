@@ -27,6 +27,8 @@ public:
     engine::Vec2 toWindow(engine::Vec2 portraitPoint) const;
 
     void onEnter() override;
+    // The engine tells the running scene of a new visible area at once: fit the stage to it.
+    void onVisibleSizeChanged(engine::Size from, engine::Size to) override;
     std::string className() const override { return "PortraitHostScene"; }
 
 private:
