@@ -1,10 +1,14 @@
 # The two commands of the README: `make run` and `make test`. Both do all the set-up.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs: a short smoke run in `make test`, longer in `make fuzz`.
+SMOKE_SECONDS ?= 8
+FUZZ_SECONDS  ?= 300
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup configure build run test test-asan bench format
+.PHONY: all setup configure build run test test-asan fuzz-build fuzz-smoke fuzz bench format
 
 all: build
 
@@ -26,6 +30,7 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory fuzz-smoke
 
 test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLIMZO_WERROR=ON -DPLIMZO_SANITIZE=ON >/dev/null
@@ -33,6 +38,19 @@ test-asan: setup
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Every reader of outside bytes under libFuzzer with ASan and UBSan (float-cast-overflow too),
+# built with clang in its own folder; seeded from res/ (made by the normal build) and fuzz/corpus/.
+fuzz-build: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPLIMZO_WERROR=ON -DPLIMZO_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target plimzo_fuzz_targets
+
+fuzz-smoke: build fuzz-build
+	@JOBS=$(JOBS) fuzz/run-fuzz $(FUZZ_BUILD) $(SMOKE_SECONDS)
+
+fuzz: build fuzz-build
+	@JOBS=$(JOBS) fuzz/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target plimzo_benchmarks

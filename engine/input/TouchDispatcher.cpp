@@ -127,7 +127,9 @@ void TouchDispatcher::continued(TouchPhase phase, const std::vector<Touch>& touc
             }
         } else if (node->multiTouchHandler()) {
             auto handler = node->multiTouchHandler();
-            Director::get().guard([&] { handler(phase, points); });
+            // A structured binding is named through a reference of its own: clang before 16
+            // cannot capture one.
+            Director::get().guard([&, &all = points] { handler(phase, all); });
         }
     }
 }

@@ -19,43 +19,39 @@ SDL_Surface* toRgba(SDL_Surface* s) {
     return converted;
 }
 
-// The decoded image of a file, or null with one console line naming the file. The size the
-// header declares is checked before decoding, so a huge picture costs no memory.
-SDL_Surface* decode(const std::string& full) {
-    auto bytes = Assets::readFile(full);
-    if (!bytes) return nullptr;
-    std::string error;
-    auto header = ImageHeader::read(*bytes, error);
-    if (!header) {
-        Console::write("image cannot be decoded: " + full + " (" + error + ")");
-        return nullptr;
-    }
-    if (!header->withinLimits()) {
-        Console::write("image is too large: " + full + " declares " +
-                       std::to_string(header->width) + " x " + std::to_string(header->height) +
-                       " px (at most " + std::to_string(ImageHeader::kMaxSide) + " a side and " +
-                       std::to_string(ImageHeader::kMaxPixels) + " px in all)");
-        return nullptr;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!surface) {
-        Console::write("image cannot be decoded: " + full + " (" + IMG_GetError() + ")");
-        return nullptr;
-    }
-    if (surface->w != header->width || surface->h != header->height) {
-        Console::write("image cannot be decoded: " + full + " (its header and its data differ)");
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
-    return surface;
-}
-
 std::map<std::string, std::shared_ptr<Image>>& cache() {
     static std::map<std::string, std::shared_ptr<Image>> c;
     return c;
 }
 }  // namespace
+
+SDL_Surface* decodeImage(std::string_view bytes, const std::string& name) {
+    std::string error;
+    auto header = ImageHeader::read(bytes, error);
+    if (!header) {
+        Console::write("image cannot be decoded: " + name + " (" + error + ")");
+        return nullptr;
+    }
+    if (!header->withinLimits()) {
+        Console::write("image is too large: " + name + " declares " +
+                       std::to_string(header->width) + " x " + std::to_string(header->height) +
+                       " px (at most " + std::to_string(ImageHeader::kMaxSide) + " a side and " +
+                       std::to_string(ImageHeader::kMaxPixels) + " px in all)");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!surface) {
+        Console::write("image cannot be decoded: " + name + " (" + IMG_GetError() + ")");
+        return nullptr;
+    }
+    if (surface->w != header->width || surface->h != header->height) {
+        Console::write("image cannot be decoded: " + name + " (its header and its data differ)");
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
 
 Image::Image(std::string name, SDL_Surface* surface) : name_(std::move(name)) {
     replaceSurface(surface);
@@ -79,7 +75,7 @@ std::shared_ptr<Image> ImageCache::get(const std::string& assetPath) {
     if (it != cache().end()) return it->second;
     SDL_Surface* surface = nullptr;
     if (auto full = Assets::resolve(assetPath)) {
-        surface = decode(*full);
+        if (auto bytes = Assets::readFile(*full)) surface = decodeImage(*bytes, *full);
     } else {
         Console::write("image not found: " + assetPath);
     }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct SDL_Surface;
 
@@ -38,6 +39,10 @@ private:
     int height_ = 0;
     uint64_t version_ = 1;
 };
+
+// Decodes an image file's bytes (PNG or JPEG) after checking the size its header declares
+// against the limits (ImageHeader.h): the surface, or null and one console line naming `name`.
+SDL_Surface* decodeImage(std::string_view bytes, const std::string& name);
 
 // Images by asset path, decoded once and kept for the process.
 class ImageCache {

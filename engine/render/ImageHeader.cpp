@@ -27,6 +27,23 @@ std::optional<ImageHeader> png(std::string_view b, std::string& error) {
         error = "PNG with an impossible size";
         return std::nullopt;
     }
+    // Every chunk must lie inside the file, up to IEND: a chunk that claims to run past the
+    // end makes the decoder read (and checksum) up to 2 GB that are not there.
+    size_t at = 8;
+    for (;;) {
+        if (b.size() - at < 12) {
+            error = "PNG cut short before its end chunk";
+            return std::nullopt;
+        }
+        uint32_t length = bigEndian(b, at, 4);
+        if (length > b.size() - at - 12) {
+            error = "PNG with a chunk that runs past the end of the file";
+            return std::nullopt;
+        }
+        std::string_view type = b.substr(at + 4, 4);
+        at += 12 + length;
+        if (type == "IEND") break;
+    }
     return ImageHeader{"PNG", static_cast<int>(w), static_cast<int>(h)};
 }
 

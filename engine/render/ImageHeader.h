@@ -19,8 +19,9 @@ struct ImageHeader {
     int width = 0;            // px, as declared
     int height = 0;           // px, as declared
 
-    // The declared size of an image file's bytes (only the start is needed), or nothing with
-    // a short reason in `error` when the format is not PNG or JPEG or the header is damaged.
+    // The declared size of an image file's bytes (the whole file), or nothing with a short
+    // reason in `error` when the format is not PNG or JPEG, the header is damaged, or a PNG's
+    // chunks do not fit in the file.
     static std::optional<ImageHeader> read(std::string_view bytes, std::string& error);
     // Whether the declared size is within the limits above.
     bool withinLimits() const;

@@ -21,10 +21,16 @@ std::string be32(uint32_t v) {
             static_cast<char>(v)};
 }
 
-// The start of a PNG: signature and an IHDR chunk declaring w x h (8-bit RGBA).
-std::string pngHeader(uint32_t w, uint32_t h) {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) +
-           std::string("\x08\x06\x00\x00\x00", 5) + be32(0);
+std::string pngChunk(const std::string& type, const std::string& data, uint32_t length) {
+    return be32(length) + type + data + be32(0);
+}
+
+// The chunks of a PNG without its pixels: signature, an IHDR declaring w x h (8-bit RGBA),
+// `middle`, and IEND.
+std::string pngHeader(uint32_t w, uint32_t h, const std::string& middle = "") {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           pngChunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5), 13) +
+           middle + pngChunk("IEND", "", 0);
 }
 
 // The start of a baseline JPEG: SOI, an APP0 segment, then SOF0 declaring w x h.
@@ -50,6 +56,10 @@ TEST(ImageHeaderTest, ReadsTheDeclaredSizeOfPngAndJpegAndRefusesTheRest) {
         {"png of zero width", pngHeader(0, 10), nullptr, 0, 0},
         {"png beyond 2^31", pngHeader(0x80000000u, 10), nullptr, 0, 0},
         {"png cut in its header", pngHeader(640, 480).substr(0, 20), nullptr, 0, 0},
+        {"png cut before its end", pngHeader(640, 480).substr(0, 40), nullptr, 0, 0},
+        // A chunk that claims 256 MB in a file of a few bytes: the decoder would read them.
+        {"png with a chunk longer than the file",
+         pngHeader(640, 480, pngChunk("bKGD", "\x00\x01", 0x10000006)), nullptr, 0, 0},
         {"png without IHDR first",
          std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IDAT" + be32(1) + be32(1) +
              std::string(9, '\0'),
@@ -127,11 +137,13 @@ TEST_F(ImageFileTest, ImagesWithinTheLimitsDecodeAndDamagedOnesGiveOneLine) {
     SDL_FreeSurface(s);
     std::ofstream(dir / "text.png") << "not an image at all";
     std::ofstream(dir / "cut.png", std::ios::binary) << pngHeader(48, 20);
+    std::ofstream(dir / "longchunk.png", std::ios::binary)
+        << pngHeader(48, 20, pngChunk("bKGD", "\x00\x01", 0x10000006));
     testsupport::ConsoleCapture console;
     EXPECT_EQ(ImageCache::get("small.png")->width(), 48);
     EXPECT_EQ(ImageCache::get("small.png")->height(), 20);
     EXPECT_TRUE(console.lines.empty());
-    for (const char* name : {"text.png", "cut.png"}) {
+    for (const char* name : {"text.png", "cut.png", "longchunk.png"}) {
         console.lines.clear();
         EXPECT_EQ(ImageCache::get(name)->width(), 0) << name;
         ASSERT_EQ(console.lines.size(), 1u) << name;

@@ -1,0 +1,21 @@
+// The preference file: any bytes decode to entries without a crash, and entries always come
+// back unchanged through encode and decode (the round trip), with the same bytes again.
+#include "FuzzSupport.h"
+
+#include "engine/storage/PreferenceFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzing::quietConsole();
+    using engine::PreferenceFile;
+    auto decoded = PreferenceFile::decode(fuzzing::bytes(data, size));
+    const std::string encoded = PreferenceFile::encode(decoded.entries);
+    auto again = PreferenceFile::decode(encoded);
+    if (!again.damage.empty()) fuzzing::broken("an encoded file reads as damaged");
+    if (again.entries != decoded.entries) fuzzing::broken("the round trip changed the entries");
+    if (PreferenceFile::encode(again.entries) != encoded)
+        fuzzing::broken("the round trip changed the bytes");
+    // A sound file decodes as itself.
+    if (decoded.damage.empty() && encoded != fuzzing::bytes(data, size))
+        fuzzing::broken("a sound file that encodes differently");
+    return 0;
+}
