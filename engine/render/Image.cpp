@@ -40,7 +40,14 @@ SDL_Surface* decodeImage(std::string_view bytes, const std::string& name) {
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    // Only the decoder of the format the header names: SDL_image would otherwise try each of
+    // its loaders on the bytes (SVG, TGA, ...), code that no asset of ours needs.
+    SDL_Surface* surface = nullptr;
+    if (rw) {
+        surface =
+            std::string_view(header->format) == "PNG" ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+    }
     if (!surface) {
         Console::write("image cannot be decoded: " + name + " (" + IMG_GetError() + ")");
         return nullptr;
