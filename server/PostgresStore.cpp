@@ -1,6 +1,7 @@
 #include "server/PostgresStore.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <array>
 #include <charconv>
@@ -88,6 +89,16 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool healthy() const { return PQstatus(pg_) == CONNECTION_OK; }
+
+    // Whether a connection that lay idle in the pool still holds. A server that shut down or
+    // restarted meanwhile has sent its farewell and closed it, which libpq would notice only
+    // at the next statement, failing that call; nothing else arrives on an idle connection,
+    // so anything to read (or a hang-up) means it is gone. Checked without waiting.
+    bool stillOpen() const {
+        if (!healthy()) return false;
+        pollfd p{PQsocket(pg_), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;
+    }
 
     void prepareAll() {
         for (const Prepared& p : STATEMENTS) prepare(p.name, p.sql);
@@ -263,7 +274,7 @@ PostgresStore::Lease PostgresStore::lease() {
         if (!idle_.empty()) {
             std::unique_ptr<Connection> c = std::move(idle_.back());
             idle_.pop_back();
-            if (c->healthy()) return Lease(*this, std::move(c));
+            if (c->stillOpen()) return Lease(*this, std::move(c));
             --open_;  // dropped: a new one is made below
             continue;
         }

@@ -297,6 +297,13 @@ TEST_P(StoreDownTest, WritesGet503WhileReadsGoOnThenWritesSucceedAgain) {
     ASSERT_EQ(status, 200);
     e.score("p1", 100);
     expectRanks(server.port(), e, "after PostgreSQL came back");
+    // Stopped and started again between two requests: the connections the server kept are
+    // closed by then, and the next write is still answered.
+    sharedPostgres().stop();
+    sharedPostgres().start();
+    EXPECT_EQ(post(server.port(), formBody(scoresForm(TAG, "p2", 100))).status, 200);
+    e.score("p2", 100);
+    expectRanks(server.port(), e, "after a restart of PostgreSQL");
     // The refused writes left nothing behind.
     std::unique_ptr<rankserver::Store> store = place.openStore();
     EXPECT_FALSE(store->player(TAG, "new", 0));
