@@ -21,7 +21,7 @@ const std::array<SheetFiles, 10> kSheets = {{
     {"gameui/wushi.plist", "gameui/wushi.png", "wushi", {140, 140}},
     {"gameui/kulou.plist", "gameui/kulou.png", "kulou", {50, 50}},
     {"gameui/xue.plist", "gameui/xue.png", "xue", {80, 80}},
-    {"gameui/xueyepenjian.plist", "gameui/xueyepenjian.png", "xueyepenjian", {160, 160}},
+    {"gameui/xueyepenjian.plist", "gameui/xueyepenjian.png", "xueyepenjian", {320, 320}},
     {"gameui/yindiantiao.plist", "gameui/yindiantiao.png", "yindiantiao", {130, 150}},
     {"gameui/jiasu.plist", "gameui/jiasu.png", "jiasu", {400, 40}},
     {"gameui/jiansu.plist", "gameui/jiansu.png", "jiansu", {400, 40}},

@@ -31,7 +31,7 @@ inline const StandInSheet runSheets[] = {
     {"gameui/yindiantiao", "yindiantiao%04d", 43, 130, 150},
     {"gameui/jiasu", "jiasu%04d", 8, 400, 40},
     {"gameui/jiansu", "jiansu%04d", 8, 400, 40},
-    {"gameui/xueyepenjian", "xueyepenjian%04d", 9, 160, 160},
+    {"gameui/xueyepenjian", "xueyepenjian%04d", 9, 320, 320},
 };
 
 struct StandInImage {

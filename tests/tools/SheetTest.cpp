@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -30,7 +31,7 @@ const SheetCase kSheets[] = {
     {"wushi", 42, 0, 0, 110, 170},
     {"kulou", 23, 0, 0, 36, 70},
     {"xue", 4, 0, 0, 40, 120},
-    {"xueyepenjian", 9, 0, 0, 130, 190},
+    {"xueyepenjian", 9, 0, 0, 280, 340},
     {"yindiantiao", 43, 130, 150, 100, 180},
     {"jiasu", 8, 400, 40, 40, 400},
     {"jiansu", 8, 400, 40, 40, 400},
@@ -272,6 +273,46 @@ INSTANTIATE_TEST_SUITE_P(Belts, BeltSheetTest,
                          ::testing::Values(BeltCase{"jiasu", 1, true},
                                            BeltCase{"jiansu", -1, false}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
+
+struct Inked {
+    int pixels = 0;  // alpha above 128
+    int width = 0;   // from the leftmost to the rightmost such pixel
+};
+Inked inkedOf(const Rgba& f) {
+    Inked in;
+    int left = f.width, right = -1;
+    for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            if (f.alpha(x, y) <= 128) continue;
+            ++in.pixels;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    in.width = right >= left ? right - left + 1 : 0;
+    return in;
+}
+Rgba frameOf(const char* sheetName, int index) {
+    const SheetInfo sheet = loadSheet(resPath(std::string("gameui/") + sheetName + ".plist"));
+    const Rgba atlas = loadImage(resPath(std::string("gameui/") + sheetName + ".png"));
+    const FrameRect& r = sheet.frames.at(indexed(sheetName, index)).frame;
+    return atlas.crop(r.x, r.y, r.width, r.height);
+}
+
+// The death reads from across the room: at its fullest the splash covers more than twice the
+// runner's figure and spreads well beyond its width, and it ends as a wide pool.
+TEST(SplashSheetTest, TheDeathSplashIsBiggerThanTheRunner) {
+    const Inked runner = inkedOf(frameOf("yidianqianpao", 0));
+    ASSERT_GT(runner.pixels, 0);
+    Inked fullest;
+    for (int i = 0; i < 9; ++i) {
+        const Inked splash = inkedOf(frameOf("xueyepenjian", i));
+        if (splash.pixels > fullest.pixels) fullest = splash;
+    }
+    EXPECT_GT(fullest.pixels, 2 * runner.pixels);
+    EXPECT_GT(fullest.width, 1.5 * runner.width);
+    EXPECT_GT(inkedOf(frameOf("xueyepenjian", 8)).width, 1.5 * runner.width) << "the pool";
+}
 
 }  // namespace
 }  // namespace plimzo::test

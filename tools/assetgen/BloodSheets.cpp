@@ -14,13 +14,15 @@ namespace {
 
 // The splash is anchored at the middle of its bottom edge and placed 30 px right of the
 // runner's feet and 50 px below them: in the frame, the ground line is 50 px above the
-// bottom edge and the runner's body stood about 30 px left of the middle.
-constexpr int kSplashSize = 160;
+// bottom edge and the runner's body stood a little left of the middle. The frame is large
+// (the runner is 150 px high) so that the death reads from across the room: a burst twice
+// the runner's width, drops flung higher than the runner jumps, and a wide pool.
+constexpr int kSplashSize = 320;
 constexpr int kSplashFrames = 9;
 constexpr double kGroundY = kSplashSize - 50;
-constexpr double kBurstX = 66;
-constexpr double kBurstY = kGroundY - 44;
-constexpr double kGravity = 600;  // px per unit time squared, the splash lasting one unit
+constexpr double kBurstX = kSplashSize / 2.0 - 14;
+constexpr double kBurstY = kGroundY - 60;
+constexpr double kGravity = 1400;  // px per unit time squared, the splash lasting one unit
 
 struct Drop {
     double vx, vy, radius;
@@ -29,15 +31,33 @@ struct Drop {
 std::vector<Drop> makeDrops() {
     Rng rng(0x5A1A5B);
     std::vector<Drop> drops;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 44; ++i) {
         // A fan upwards, leaning forward the way the runner was going; every drop lands
         // inside the frame.
         const double angle = rng.range(-165, -15) * M_PI / 180;
-        const double speed = rng.range(100, 240);
+        const double speed = rng.range(260, 560);
         drops.push_back(
-            {0.55 * speed * std::cos(angle) + 8, speed * std::sin(angle), rng.range(2.4, 5.2)});
+            {0.42 * speed * std::cos(angle) + 14, speed * std::sin(angle), rng.range(5, 11)});
     }
     return drops;
+}
+
+// A ragged round splat of `radius` about (x, y), its rim dark, its body red.
+void splat(cairo_t* cr, const Palette& pal, double x, double y, double radius, double squash,
+           std::uint64_t seed, double alpha) {
+    Rng shape(seed);
+    std::vector<Point> outline;
+    for (int i = 0; i < 16; ++i) {
+        const double a = i * 2 * M_PI / 16;
+        const double r = radius * (i % 2 == 0 ? shape.range(0.9, 1.1) : shape.range(0.7, 0.85));
+        outline.push_back({x + r * std::cos(a), y + r * std::sin(a) * squash});
+    }
+    smoothClosed(cr, outline);
+    setColor(cr, pal["blood.dark"].withAlpha(alpha));
+    cairo_set_line_width(cr, std::max(2.0, radius * 0.12));
+    cairo_stroke_preserve(cr);
+    setColor(cr, pal["blood"].withAlpha(alpha));
+    cairo_fill(cr);
 }
 
 void drawSplash(cairo_t* cr, const Palette& pal, int frame) {
@@ -47,62 +67,60 @@ void drawSplash(cairo_t* cr, const Palette& pal, int frame) {
     const Color dark = pal["blood.dark"];
     const Color lit = pal["blood.lit"];
 
-    // The pool spreads on the ground under the body.
-    const double pool = std::sqrt(std::clamp((t - 0.1) / 0.9, 0.0, 1.0));
+    // The pool spreads on the ground under the body, wider than the runner.
+    const double pool = std::sqrt(std::clamp((t - 0.05) / 0.95, 0.0, 1.0));
     if (pool > 0) {
-        ellipse(cr, kBurstX + 4, kGroundY + 1, 8 + 40 * pool, 2 + 4 * pool);
+        ellipse(cr, kBurstX + 6, kGroundY + 2, 24 + 110 * pool, 5 + 9 * pool);
         setColor(cr, dark);
         cairo_fill(cr);
-        ellipse(cr, kBurstX, kGroundY, 5 + 24 * pool, 1.2 + 2 * pool);
+        ellipse(cr, kBurstX, kGroundY, 16 + 80 * pool, 3 + 6 * pool);
         setColor(cr, blood);
+        cairo_fill(cr);
+        ellipse(cr, kBurstX - 20 * pool, kGroundY - 1.5 * pool, 6 + 24 * pool, 1 + 1.5 * pool);
+        setColor(cr, lit);
         cairo_fill(cr);
     }
 
-    // The burst: a ragged round blob that swells and thins out in the first half.
-    if (t < 0.5) {
-        const double k = t / 0.5;
-        const double radius = 16 + 18 * std::sqrt(k);
-        Rng shape(0xB1057);
-        std::vector<Point> outline;
-        for (int i = 0; i < 12; ++i) {
-            const double a = i * 2 * M_PI / 12;
-            const double r = radius * shape.range(0.78, 1.08);
-            outline.push_back({kBurstX + r * std::cos(a), kBurstY + r * std::sin(a)});
-        }
-        smoothClosed(cr, outline);
-        setColor(cr, blood.withAlpha(1 - k * k));
-        cairo_fill(cr);
-        circle(cr, kBurstX - radius * 0.25, kBurstY - radius * 0.3, radius * 0.32);
-        setColor(cr, lit.withAlpha(0.8 * (1 - k)));
+    // The burst: a big ragged blob that swells, with a bright core, then breaks up.
+    if (t < 0.6) {
+        const double k = t / 0.6;
+        const double radius = 46 + 40 * std::sqrt(k);
+        const double alpha = k < 0.5 ? 1.0 : 1 - (k - 0.5) * 2 * 0.85;
+        splat(cr, pal, kBurstX, kBurstY, radius, 0.9, 0xB1057, alpha);
+        circle(cr, kBurstX - radius * 0.2, kBurstY - radius * 0.25, radius * 0.35 * (1 - k * 0.6));
+        setColor(cr, lit.withAlpha(0.9 * alpha));
         cairo_fill(cr);
     }
 
     // Drops fly out, fall, and stay as splats where they meet the ground.
+    int serial = 0;
     for (const Drop& d : drops) {
+        ++serial;
         const double a = 0.5 * kGravity;
         const double landT =
             (-d.vy + std::sqrt(d.vy * d.vy + 4 * a * (kGroundY - kBurstY))) / (2 * a);
         if (t >= landT) {
             const double age = std::clamp((t - landT) * 5, 0.0, 1.0);
-            ellipse(cr, kBurstX + d.vx * landT, kGroundY, d.radius * (1.3 + 0.9 * age),
-                    d.radius * 0.5);
-            setColor(cr, dark);
-            cairo_fill(cr);
+            splat(cr, pal, kBurstX + d.vx * landT, kGroundY, d.radius * (1.4 + 0.8 * age), 0.35,
+                  0xD40u + serial, 1.0);
             continue;
         }
         const double x = kBurstX + d.vx * t;
         const double y = kBurstY + d.vy * t + a * t * t;
         const double vy = d.vy + kGravity * t;
-        // A drop with a short tail pointing back along its path.
+        // A drop with a tail pointing back along its path, outlined so it shows on any ground.
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_rotate(cr, std::atan2(vy, d.vx));
         const double r = d.radius;
-        cairo_move_to(cr, -r * 3, 0);
+        cairo_move_to(cr, -r * 3.2, 0);
         cairo_curve_to(cr, -r * 1.5, -r * 0.5, -r * 0.5, -r, 0, -r);
         cairo_arc(cr, 0, 0, r, -M_PI / 2, M_PI / 2);
-        cairo_curve_to(cr, -r * 0.5, r, -r * 1.5, r * 0.5, -r * 3, 0);
+        cairo_curve_to(cr, -r * 0.5, r, -r * 1.5, r * 0.5, -r * 3.2, 0);
         cairo_close_path(cr);
+        setColor(cr, dark);
+        cairo_set_line_width(cr, std::max(1.5, r * 0.25));
+        cairo_stroke_preserve(cr);
         setColor(cr, blood);
         cairo_fill(cr);
         circle(cr, r * 0.2, -r * 0.35, r * 0.35);
