@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.entries != decoded.entries) fuzzing::broken("the round trip changed the entries");
     if (PreferenceFile::encode(again.entries) != encoded)
         fuzzing::broken("the round trip changed the bytes");
-    // A sound file decodes as itself.
-    if (decoded.damage.empty() && encoded != fuzzing::bytes(data, size))
-        fuzzing::broken("a sound file that encodes differently");
+    // (A sound file need not encode to its own bytes: the reader also takes spellings the
+    // writer never makes, such as "042" or an upper-case checksum, and means the same.)
     return 0;
 }
