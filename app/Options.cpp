@@ -42,7 +42,8 @@ std::optional<std::string> rankKey(const std::string& a) {
 }  // namespace
 
 const char* Options::usage() {
-    return "usage: plimzo [--headless --until SECONDS] [--script FILE] [--fps N] [--seed N] "
+    return "usage: plimzo [--headless --until SECONDS] [--script FILE] [--fps N] [--display-hz N] "
+           "[--seed N] "
            "[--prefs FILE]\n"
            "              [--trace FILE] [--screenshot SECONDS:FILE.png]... [--size WxH] "
            "[--autoplay]\n"
@@ -75,9 +76,9 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
             o.autoplay = true;
         } else if (a == "--hazards") {
             o.hazards = true;
-        } else if (a == "--until" || a == "--fps" || a == "--seed" || a == "--script" ||
-                   a == "--prefs" || a == "--trace" || a == "--screenshot" || a == "--size" ||
-                   a == "--start" || a == "--language") {
+        } else if (a == "--until" || a == "--fps" || a == "--display-hz" || a == "--seed" ||
+                   a == "--script" || a == "--prefs" || a == "--trace" || a == "--screenshot" ||
+                   a == "--size" || a == "--start" || a == "--language") {
             auto v = value();
             if (!v) return std::nullopt;
             if (a == "--until") {
@@ -89,6 +90,10 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
                 auto n = whole(*v, 1, 10000);
                 if (!n) return bad(*v);
                 o.fps = *n;
+            } else if (a == "--display-hz") {
+                auto n = whole(*v, 1, 1000);
+                if (!n) return bad(*v);
+                o.displayHz = *n;
             } else if (a == "--seed") {
                 auto n = whole<uint64_t>(*v, 0, UINT64_MAX);
                 if (!n) return bad(*v);

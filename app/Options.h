@@ -13,9 +13,10 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    double until = 0;                             // --until SECONDS (headless: required)
-    std::string script;                           // --script FILE
-    int fps = 60;                                 // --fps N
+    double until = 0;    // --until SECONDS (headless: required)
+    std::string script;  // --script FILE
+    int fps = 60;        // --fps N
+    int displayHz = 0;   // --display-hz N: frames at multiples of 1/N, and the pacing figures
     std::optional<uint64_t> seed;                 // --seed N (default: the clock)
     std::string prefs;                            // --prefs FILE
     std::string trace;                            // --trace FILE

@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 #include "app/HazardMode.h"
 #include "app/Options.h"
+#include "app/PacingProbe.h"
 #include "app/Startup.h"
 #include "app/ToolkitEmbedding.h"
 #include "app/ToolkitScenes.h"
@@ -125,12 +126,19 @@ int runProgram(int argc, char** argv) {
 
     std::string screenshotFailure;
     if (o.headless) {
-        engine::HeadlessOptions run{o.until, o.fps, o.screenshots};
+        engine::HeadlessOptions run{
+            o.until, o.displayHz > 0 ? o.displayHz : o.fps, o.screenshots, {}};
+        std::optional<PacingProbe> pacing;
+        if (o.displayHz > 0) {
+            pacing.emplace(o.displayHz);
+            run.afterFrame = [&](engine::Micros t) { pacing->frame(t); };
+        }
         engine::HeadlessRunner::run(run, [&](const std::string& path) {
             bool ok = engine::renderScreenshot(path, o.width, o.height);
             if (!ok && screenshotFailure.empty()) screenshotFailure = "screenshot failed: " + path;
             return ok;
         });
+        if (pacing) engine::Console::write(pacing->report());
     } else {
         platform.run();
     }

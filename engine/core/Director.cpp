@@ -55,6 +55,7 @@ void Director::reset() {
     sceneListener_ = nullptr;
     errorReport_ = nullptr;
     paused_ = false;
+    interpolated_ = false;
     callbackDepth_ = 0;
     visibleSize_ = {1136, 640};
 }
@@ -146,7 +147,10 @@ void Director::advanceTo(Micros t) {
 
 void Director::draw(Renderer& renderer) {
     clock_.bringContinuous();
+    Node::drawInterpolated_ = interpolated_;
+    Node::drawTime_ = clock_.now();
     if (running_) running_->visit(renderer, AffineTransform{});
+    Node::drawInterpolated_ = false;
     if (fade_) {
         double half = static_cast<double>(fade_->duration) / 2;
         double p = static_cast<double>(clock_.now() - fade_->start) / half;

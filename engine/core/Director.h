@@ -66,6 +66,11 @@ public:
 
     // Draws the running scene (and a fade in progress).
     void draw(Renderer& renderer);
+    // Whether drawing puts nodes moved by periodic updates between their last two steps
+    // (the window, so that motion is even at any refresh rate) or exactly where the
+    // simulation has them (the default: screenshots, tests).
+    void setInterpolatedDrawing(bool on) { interpolated_ = on; }
+    bool interpolatedDrawing() const { return interpolated_; }
 
     // Input: queued at their timestamp, which must not be before now(), and run in order.
     void postTouches(Micros t, TouchPhase phase, std::vector<Touch> touches);
@@ -114,6 +119,7 @@ private:
     ErrorReport errorReport_;
     Size visibleSize_{1136, 640};
     bool paused_ = false;
+    bool interpolated_ = false;
     int callbackDepth_ = 0;
     friend class FadeTimer;
 };

@@ -86,11 +86,52 @@ const std::vector<std::shared_ptr<Node>>& Node::getChildren() const {
     return children_;
 }
 
+namespace {
+// A step longer than this (design px) is a placement (a tile moved round), not motion.
+constexpr double kMaxStep = 100;
+// Steps further apart than this are not one motion.
+constexpr Micros kMaxSpan = 250000;
+bool isMotion(Vec2 d) {
+    return std::abs(d.x) <= kMaxStep && std::abs(d.y) <= kMaxStep;
+}
+}  // namespace
+
 void Node::setPosition(double x, double y) {
+    if (periodicDepth_ > 0) {
+        const Micros now = Director::get().now();
+        if (stepped_.at != now) {
+            if (stepped_.at >= 0) {
+                Vec2 d = position_ - stepped_.from;
+                if (isMotion(d)) stepped_.lastStep = d;
+                stepped_.span = now - stepped_.at;
+            } else {
+                stepped_.span = 0;
+            }
+            stepped_.from = position_;
+            stepped_.at = now;
+        }
+    } else {
+        // Placed outside the simulation's steps: drawn where it is.
+        stepped_ = Stepped{};
+    }
     position_ = {x, y};
 }
 
+Vec2 Node::drawnPosition(Micros t) const {
+    const Stepped& s = stepped_;
+    if (s.at < 0 || s.span <= 0 || s.span > kMaxSpan || t >= s.at + s.span) return position_;
+    Vec2 d = position_ - s.from;
+    if (!isMotion(d)) d = s.lastStep;
+    double behind =
+        1 - static_cast<double>(std::max<Micros>(t - s.at, 0)) / static_cast<double>(s.span);
+    return position_ - d * behind;
+}
+
 AffineTransform Node::nodeToParentTransform() const {
+    return transformAt(position_);
+}
+
+AffineTransform Node::transformAt(Vec2 position) const {
     // translate(position) · rotate(clockwise) · scale · translate(−anchor in points)
     double rad = rotation_ * std::numbers::pi / 180.0;
     double c = std::cos(rad), s = std::sin(rad);
@@ -101,8 +142,8 @@ AffineTransform Node::nodeToParentTransform() const {
     t.b = -s * scaleX_;
     t.c = s * scaleY_;
     t.d = c * scaleY_;
-    t.tx = position_.x - (t.a * ax + t.c * ay);
-    t.ty = position_.y - (t.b * ax + t.d * ay);
+    t.tx = position.x - (t.a * ax + t.c * ay);
+    t.ty = position.y - (t.b * ax + t.d * ay);
     return t;
 }
 
@@ -182,7 +223,15 @@ size_t Node::getNumberOfRunningActions() const {
 
 std::shared_ptr<Action> Node::schedule(std::function<void()> fn, double interval) {
     using namespace actions;
-    auto update = repeatForever(sequence({delay(interval), callFunc(std::move(fn))}));
+    // Position changes made by the update are the simulation's steps (see drawnPosition).
+    auto step = [fn = std::move(fn)] {
+        struct Depth {
+            Depth() { ++periodicDepth_; }
+            ~Depth() { --periodicDepth_; }
+        } depth;
+        if (fn) fn();
+    };
+    auto update = repeatForever(sequence({delay(interval), callFunc(std::move(step))}));
     runAction(update);
     return update;
 }
@@ -195,7 +244,9 @@ void Node::clearTouchHandlers() {
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) const {
     if (!visible_) return;
-    AffineTransform toWorld = parentToWorld * nodeToParentTransform();
+    AffineTransform toWorld =
+        parentToWorld *
+        (drawInterpolated_ ? transformAt(drawnPosition(drawTime_)) : nodeToParentTransform());
     sortChildren();
     // Children below level 0 draw under the node's own content.
     size_t i = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Time.h"
 #include "engine/input/Touch.h"
 
 #include <functional>
@@ -72,6 +73,21 @@ public:
     Size getContentSize() const { return contentSize_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     const std::string& getTag() const { return tag_; }
+
+    // Where the node is drawn at instant `t` when drawing interpolates: a node moved by its
+    // periodic updates is drawn between its positions at its last two steps (one step
+    // behind, so that motion stays even whatever the display's rate); a jump longer than a
+    // step is a placement and takes the step before it. Anything else is drawn where it is.
+    Vec2 drawnPosition(Micros t) const;
+    // Whether the last change of position was a step of a periodic update, how long after
+    // the step before it, and by how much.
+    bool isStepping() const { return stepped_.at >= 0; }
+    Micros stepSpan() const { return stepped_.span; }
+    Micros lastStepAt() const { return stepped_.at; }
+    Vec2 stepMotion() const { return position_ - stepped_.from; }
+    Vec2 previousStepMotion() const { return stepped_.lastStep; }
+    // Whether periodic updates are running now (their position changes are steps).
+    static bool inPeriodicUpdate() { return periodicDepth_ > 0; }
 
     // Node space → parent space.
     AffineTransform nodeToParentTransform() const;
@@ -138,6 +154,18 @@ private:
     int z_ = 0;
 
     Vec2 position_;
+    struct Stepped {
+        Vec2 from;       // the position at the step before the last one
+        Vec2 lastStep;   // the last step that was a motion, not a placement
+        Micros at = -1;  // the instant of the last step; -1: not stepping
+        Micros span = 0;
+    };
+    Stepped stepped_;
+    static inline int periodicDepth_ = 0;
+    static inline bool drawInterpolated_ = false;
+    static inline Micros drawTime_ = 0;
+    friend class Director;
+    AffineTransform transformAt(Vec2 position) const;
     Vec2 anchor_{0, 0};
     double scaleX_ = 1, scaleY_ = 1;
     double rotation_ = 0;

@@ -30,6 +30,7 @@ void HeadlessRunner::run(const HeadlessOptions& options, const Shooter& shoot) {
             if (Application::quitRequested()) return;
         }
         d.advanceTo(t);
+        if (options.afterFrame) options.afterFrame(t);
         if (t >= until) break;
     }
 }

@@ -4,6 +4,8 @@
 // wall time for its answer (bounded by the request's time limit).
 #pragma once
 
+#include "engine/core/Time.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ struct HeadlessOptions {
     double until = 0;  // simulated seconds from process start
     int fps = 60;      // simulated frame rate
     std::vector<Screenshot> screenshots;
+    std::function<void(Micros)> afterFrame;  // called at each frame time, once the clock is there
 };
 
 class HeadlessRunner {

@@ -123,6 +123,8 @@ bool SdlPlatform::open(const WindowOptions& options) {
                    ", vsync " + (vsync_ ? "on" : "off") +
                    (vsync_ ? "" : ", frames paced to " + std::to_string(hz) + " Hz"));
     frameTimes_.openLogFromEnvironment();
+    // Frames come at the display's rate, steps every 16 ms: motion is drawn between steps.
+    Director::get().setInterpolatedDrawing(true);
     updateVisibleSize();
     // SDL collects text from the start on the desktop; only a focused text box wants it (and
     // on phones collecting text is what brings the on-screen keyboard up).

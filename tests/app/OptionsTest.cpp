@@ -17,8 +17,9 @@ namespace {
 std::string describe(const Options& o) {
     std::ostringstream text;
     text << "headless=" << o.headless << " until=" << o.until << " script=" << o.script
-         << " fps=" << o.fps << " seed=" << (o.seed ? std::to_string(*o.seed) : "none")
-         << " prefs=" << o.prefs << " trace=" << o.trace << " size=" << o.width << "x" << o.height
+         << " fps=" << o.fps << " displayHz=" << o.displayHz
+         << " seed=" << (o.seed ? std::to_string(*o.seed) : "none") << " prefs=" << o.prefs
+         << " trace=" << o.trace << " size=" << o.width << "x" << o.height
          << " autoplay=" << o.autoplay << " hazards=" << o.hazards << " start=" << o.start
          << " screenshots=";
     for (const auto& s : o.screenshots) text << s.time << ":" << s.path << ",";
@@ -50,6 +51,7 @@ TEST(OptionsTest, EachOptionSetsItsFieldAndNothingElse) {
         {{"--script", "a.txt"}, [](Options& o) { o.script = "a.txt"; }},
         {{"--fps", "1"}, [](Options& o) { o.fps = 1; }},
         {{"--fps", "10000"}, [](Options& o) { o.fps = 10000; }},
+        {{"--display-hz", "120"}, [](Options& o) { o.displayHz = 120; }},
         {{"--seed", "0"}, [](Options& o) { o.seed = 0; }},
         {{"--seed", "18446744"}, [](Options& o) { o.seed = 18446744; }},
         {{"--seed", "18446744073709551615"}, [](Options& o) { o.seed = UINT64_MAX; }},
@@ -113,6 +115,8 @@ TEST(OptionsTest, BadOptionsAreRefusedWithAReason) {
         {{"--until", ""}, "--until: bad value ''"},
         {{"--fps", "0"}, "--fps: bad value '0'"},
         {{"--fps", "10001"}, "--fps: bad value '10001'"},
+        {{"--display-hz", "0"}, "--display-hz: bad value '0'"},
+        {{"--display-hz", "1001"}, "--display-hz: bad value '1001'"},
         {{"--fps", "60.5"}, "--fps: bad value '60.5'"},
         {{"--seed", "-1"}, "--seed: bad value '-1'"},
         {{"--seed", "x"}, "--seed: bad value 'x'"},
@@ -155,8 +159,8 @@ TEST(OptionsTest, BadOptionsAreRefusedWithAReason) {
 TEST(OptionsTest, TheUsageNamesEveryOption) {
     const std::string usage = Options::usage();
     for (const char* option :
-         {"--headless", "--until", "--script", "--fps", "--seed", "--prefs", "--trace",
-          "--screenshot", "--size", "--autoplay", "--hazards", "--start"}) {
+         {"--headless", "--until", "--script", "--fps", "--display-hz", "--seed", "--prefs",
+          "--trace", "--screenshot", "--size", "--autoplay", "--hazards", "--start"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -75,7 +75,7 @@ std::string traceWith(const std::function<void()>& drive) {
 }
 
 std::string atFps(int fps) {
-    return traceWith([fps] { HeadlessRunner::run({2.0, fps, {}}, {}); });
+    return traceWith([fps] { HeadlessRunner::run({2.0, fps, {}, {}}, {}); });
 }
 
 TEST(DeterminismTest, SameTraceAtEveryFrameRate) {

@@ -51,7 +51,7 @@ protected:
             0.3777);
         scene->addChild(node);
         engine::Director::get().runWithScene(scene);
-        engine::HeadlessRunner::run({2.0, fps, {}}, {});
+        engine::HeadlessRunner::run({2.0, fps, {}, {}}, {});
         engine::Trace::setSink({});
         return out;
     }
