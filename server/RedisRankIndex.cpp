@@ -21,6 +21,16 @@ public:
 
 namespace {
 
+// Redis no longer knows a script this connection loaded (SCRIPT FLUSH).
+class NoScript : public RedisRankIndex::Unreachable {
+public:
+    using Unreachable::Unreachable;
+};
+
+}  // namespace
+
+namespace {
+
 // Set once a rebuild has finished; gone after a restart or a flush.
 constexpr const char* BUILT_KEY = "rank:built";
 // Held by the server that rebuilds, so that servers starting together rebuild once.
@@ -188,12 +198,6 @@ std::vector<std::string> updateArgs(const PlayerRecord& p) {
     return a;
 }
 
-std::vector<std::string> evalArgs(int which, const std::vector<std::string>& args) {
-    std::vector<std::string> all{"EVAL", SCRIPTS[which], "1", BUILT_KEY};
-    all.insert(all.end(), args.begin(), args.end());
-    return all;
-}
-
 std::int64_t toInt(const redisReply* r) {
     if (r->type == REDIS_REPLY_INTEGER) return r->integer;
     std::int64_t v = 0;
@@ -237,6 +241,20 @@ public:
         }
         redisSetTimeout(ctx_, timeout);
         if (db != 0) command({"SELECT", std::to_string(db)});
+        loadScripts();
+    }
+    // Each script is sent once per connection and then called by its digest, rather than
+    // its whole text going with every call.
+    void loadScripts() {
+        sha_.clear();
+        for (const std::string& text : SCRIPTS)
+            sha_.push_back(toText(command({"SCRIPT", "LOAD", text}).get()));
+    }
+    std::vector<std::string> evalArgs(int which, const std::vector<std::string>& args) const {
+        std::vector<std::string> all{"EVALSHA", sha_[static_cast<std::size_t>(which)], "1",
+                                     BUILT_KEY};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
     }
     ~Connection() {
         if (ctx_) redisFree(ctx_);
@@ -264,13 +282,17 @@ public:
         if (redisGetReply(ctx_, &raw) != REDIS_OK || !raw)
             throw Unreachable(std::string("Redis: ") + ctx_->errstr);
         Reply r(static_cast<redisReply*>(raw), freeReplyObject);
-        if (r->type == REDIS_REPLY_ERROR)
-            throw Unreachable("Redis answered: " + std::string(r->str, r->len));
+        if (r->type == REDIS_REPLY_ERROR) {
+            std::string what(r->str, r->len);
+            if (what.rfind("NOSCRIPT", 0) == 0) throw NoScript("Redis answered: " + what);
+            throw Unreachable("Redis answered: " + what);
+        }
         return r;
     }
 
 private:
     redisContext* ctx_ = nullptr;
+    std::vector<std::string> sha_;
 };
 
 RedisRankIndex::RedisRankIndex(const std::string& uri, Store& store, TableRanks* fallback,
@@ -321,7 +343,13 @@ void RedisRankIndex::giveBack(std::unique_ptr<Connection> c) {
 
 RedisRankIndex::Reply RedisRankIndex::script(int which, const std::vector<std::string>& args) {
     std::unique_ptr<Connection> c = take();
-    Reply r = c->command(evalArgs(which, args));
+    Reply r(nullptr, freeReplyObject);
+    try {
+        r = c->command(c->evalArgs(which, args));
+    } catch (const NoScript&) {
+        c->loadScripts();
+        r = c->command(c->evalArgs(which, args));
+    }
     giveBack(std::move(c));
     return r;
 }
@@ -410,7 +438,7 @@ bool RedisRankIndex::rebuildLocked(TimeMs now) {
         c->command({"SET", BUILT_KEY, "building"});
         std::size_t pending = 0;
         store_.forEachPlayer(now, [&](const PlayerRecord& p) {
-            c->append(evalArgs(UPDATE_SCRIPT, updateArgs(p)));
+            c->append(c->evalArgs(UPDATE_SCRIPT, updateArgs(p)));
             if (++pending == REBUILD_BATCH) {
                 for (; pending > 0; --pending) c->next();
                 renew();

@@ -264,6 +264,12 @@ TEST_F(MultiServerTest, AnIndexLeftPartBuiltIsNeverAnsweredFromAndIsRebuilt) {
     expectRanks(a->port(), e, "after the lock lapsed");
     EXPECT_EQ(redisCall({"GET", "rank:built"}), "1");
     EXPECT_EQ(redisCall({"GET", "rank:rebuilding"}), "(nil)");  // released when done
+    // Redis forgetting the scripts the server loaded costs a reload, nothing else.
+    redisCall({"SCRIPT", "FLUSH"});
+    ask(a->port(), scoresForm(TAG, "p0", 9), "after SCRIPT FLUSH");
+    e.score("p0", 9);
+    expectRanks(a->port(), e, "after SCRIPT FLUSH");
+    EXPECT_EQ(redisCall({"GET", "rank:built"}), "1");
 }
 
 // PostgreSQL down: writes are refused with 503 and change nothing; reads answer from the
