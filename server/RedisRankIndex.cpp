@@ -142,15 +142,22 @@ local p, b = ARGV[1], ARGV[2]
 catchUp(p, ARGV[4])
 local out = {}
 local entries = redis.call('ZREVRANGE', p..b, 0, tonumber(ARGV[3]) - 1, 'WITHSCORES')
-for i = 1, #entries, 2 do
-  local imei = string.sub(entries[i], 33)
-  local name = redis.call('HGET', p..'n', imei)
-  local words = redis.call('HGET', p..'w', imei)
-  table.insert(out, entries[i + 1])
-  table.insert(out, name and 1 or 0)
-  table.insert(out, name or '')
-  table.insert(out, words and 1 or 0)
-  table.insert(out, words or '')
+-- names and words fetched a chunk of players per call rather than one call per player
+local chunk = 500
+for first = 1, #entries, 2 * chunk do
+  local ids = {}
+  for i = first, math.min(#entries, first + 2 * chunk - 1), 2 do
+    table.insert(ids, string.sub(entries[i], 33))
+  end
+  local names = redis.call('HMGET', p..'n', unpack(ids))
+  local words = redis.call('HMGET', p..'w', unpack(ids))
+  for j = 1, #ids do
+    table.insert(out, entries[first + 2 * (j - 1) + 1])
+    table.insert(out, names[j] and 1 or 0)
+    table.insert(out, names[j] or '')
+    table.insert(out, words[j] and 1 or 0)
+    table.insert(out, words[j] or '')
+  end
 end
 return out
 )lua";

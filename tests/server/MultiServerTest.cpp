@@ -4,7 +4,10 @@
 #include "PostgresInstance.h"
 #include "RankTestSupport.h"
 
+#include "server/MemoryRankIndex.h"
 #include "server/PostgresStore.h"
+#include "server/RedisRankIndex.h"
+#include "server/SqliteStore.h"
 
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
@@ -270,6 +273,37 @@ TEST_F(MultiServerTest, AnIndexLeftPartBuiltIsNeverAnsweredFromAndIsRebuilt) {
     e.score("p0", 9);
     expectRanks(a->port(), e, "after SCRIPT FLUSH");
     EXPECT_EQ(redisCall({"GET", "rank:built"}), "1");
+}
+
+// A list longer than the index fetches names and words in at once keeps every entry's own
+// name and words, in the order the in-memory index gives from the same store.
+TEST(RedisRankIndexTest, ALongListKeepsEachEntrysNameAndWords) {
+    if (!RedisInstance::available()) GTEST_SKIP() << "Redis is not installed";
+    ScratchDir dir;
+    sharedRedis().restartEmpty();
+    rankserver::SqliteStore store(dir.file("rank.sqlite3"));
+    std::vector<rankserver::SqliteStore::Imported> players;
+    const rankserver::TimeMs now = 1'700'000'000'000;
+    for (int i = 0; i < 1234; ++i) {
+        // Some players without words, values with ties.
+        players.push_back({TAG, "p" + std::to_string(i), "n" + std::to_string(i),
+                           i % 3 ? "w" + std::to_string(i) : "", i % 97, now - i});
+    }
+    store.importPlayers(players);
+    rankserver::RedisRankIndex redis(sharedRedis().uri(), store, nullptr);
+    rankserver::MemoryRankIndex memory;
+    redis.rebuild(store, now);
+    memory.rebuild(store, now);
+    for (auto board : {rankserver::Board::overall, rankserver::Board::sevenDay}) {
+        std::vector<rankserver::RankedEntry> got = redis.top(board, TAG, 2000, now);
+        std::vector<rankserver::RankedEntry> want = memory.top(board, TAG, 2000, now);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].value, want[i].value) << "#" << i;
+            EXPECT_EQ(got[i].name, want[i].name) << "#" << i;
+            EXPECT_EQ(got[i].words, want[i].words) << "#" << i;
+        }
+    }
 }
 
 // PostgreSQL down: writes are refused with 503 and change nothing; reads answer from the
