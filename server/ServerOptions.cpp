@@ -2,6 +2,7 @@
 
 #include "config/RankProtocol.h"
 
+#include <cctype>
 #include <charconv>
 #include <thread>
 
@@ -48,6 +49,26 @@ std::string ServerOptions::usage() {
            "SIGTERM or SIGINT stops it gracefully.\n";
 }
 
+namespace {
+
+// A libpq address with a password in it: USER:PASSWORD@ before the host, or password= among
+// its parameters.
+bool holdsPassword(const std::string& uri) {
+    std::string rest = uri.substr(uri.find("://") + 3);
+    std::string authority = rest.substr(0, rest.find_first_of("/?"));
+    std::size_t at = authority.rfind('@');
+    if (at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos)
+        return true;
+    std::size_t q = rest.find('?');
+    if (q == std::string::npos) return false;
+    std::string params = rest.substr(q);
+    for (char& c : params) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return params.find("?password=") != std::string::npos ||
+           params.find("&password=") != std::string::npos;
+}
+
+}  // namespace
+
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args,
                                                   std::string& error) {
     ServerOptions o;
@@ -86,6 +107,12 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             bool postgres = v.rfind("postgres://", 0) == 0 || v.rfind("postgresql://", 0) == 0;
             if (!sqlite && !postgres) {
                 error = "--store needs sqlite:PATH or a postgres:// address";
+                return std::nullopt;
+            }
+            if (postgres && holdsPassword(v)) {
+                error =
+                    "--store: a password does not belong on the command line, where other "
+                    "users can read it; put it in PGPASSWORD or ~/.pgpass";
                 return std::nullopt;
             }
             o.store = v;

@@ -1,0 +1,39 @@
+// The rank server's --store option: a PostgreSQL address is taken as given unless it carries a
+// password, which would be readable by every user of the machine in its command line.
+#include "server/ServerOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ServerOptionsTest, APasswordInThePostgresAddressIsRefused) {
+    struct Case {
+        const char* store;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"postgres://rank@127.0.0.1:5432/rank", true},
+        {"postgresql://127.0.0.1/rank", true},
+        {"postgres://rank@db.example/rank?sslmode=require", true},
+        {"postgres://rank@[::1]:5432/rank", true},
+        {"sqlite:/tmp/a:b@c.sqlite3", true},
+        {"postgres://rank:secret@127.0.0.1:5432/rank", false},
+        {"postgresql://rank:@127.0.0.1/rank", false},
+        {"postgres://127.0.0.1/rank?password=secret", false},
+        {"postgres://127.0.0.1/rank?sslmode=disable&PASSWORD=secret", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto o = rankserver::ServerOptions::parse({"--store", c.store}, error);
+        EXPECT_EQ(o.has_value(), c.accepted) << c.store << ": " << error;
+        if (o) {
+            EXPECT_EQ(o->store, c.store);
+        }
+        if (!c.accepted) {
+            EXPECT_NE(error.find("PGPASSWORD"), std::string::npos) << error;
+            EXPECT_EQ(error.find("secret"), std::string::npos) << "the error repeats the password";
+        }
+    }
+}
+
+}  // namespace
