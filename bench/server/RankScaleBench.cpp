@@ -269,17 +269,17 @@ private:
     TimeMs now_;
 };
 
-// A number from Redis's INFO: `field` of section `section`, up to its next separator.
-double redisInfo(int port, const std::string& section, const std::string& field) {
-    std::string cmd = "redis-cli -h 127.0.0.1 -p " + std::to_string(port) + " info " + section +
-                      " 2>/dev/null | grep -o '" + field + "[0-9.]*'";
+// A number from a section of Redis's INFO: the first group of `pattern`, 0 when missing.
+double redisInfo(int port, const std::string& section, const std::string& pattern) {
+    std::string cmd = "redis-cli -h 127.0.0.1 -p " + std::to_string(port) + " info " + section;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return 0;
-    char buf[256] = {0};
-    std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
     ::pclose(p);
-    std::string s(buf, n);
-    return s.size() > field.size() ? std::atof(s.c_str() + field.size()) : 0;
+    std::smatch m;
+    return std::regex_search(out, m, std::regex(pattern)) ? std::stod(m[1]) : 0;
 }
 
 }  // namespace
@@ -447,8 +447,9 @@ int main() {
         const int perPass = 2000;
         const int passes = 7;
         const double callsBefore =
-            redisInfo(redis.port(), "commandstats", "cmdstat_evalsha:calls=");
-        const double usecBefore = redisInfo(redis.port(), "commandstats", ",usec=");
+            redisInfo(redis.port(), "commandstats", "cmdstat_evalsha:calls=(\\d+)");
+        const double usecBefore =
+            redisInfo(redis.port(), "commandstats", "cmdstat_evalsha:calls=\\d+,usec=(\\d+)");
         std::vector<double> own, top;
         std::size_t sink = 0;
         for (int pass = 0; pass < passes; ++pass) {
@@ -476,13 +477,15 @@ int main() {
         std::printf("rank.redis_rebuild_s.n1000000: %.1f s\n", rebuildS);
         // Time inside Redis per script call of the passes above, against the round trip.
         const double calls =
-            redisInfo(redis.port(), "commandstats", "cmdstat_evalsha:calls=") - callsBefore;
-        const double usec = redisInfo(redis.port(), "commandstats", ",usec=") - usecBefore;
+            redisInfo(redis.port(), "commandstats", "cmdstat_evalsha:calls=(\\d+)") - callsBefore;
+        const double usec =
+            redisInfo(redis.port(), "commandstats", "cmdstat_evalsha:calls=\\d+,usec=(\\d+)") -
+            usecBefore;
         if (calls > 0) {
             std::printf("rank.redis_script_us_per_call.n1000000: %.1f us\n", usec / calls);
         }
         std::printf("rank.redis_memory_per_million_players: %.0f MiB\n",
-                    redisInfo(redis.port(), "memory", "used_memory:") / (1 << 20));
+                    redisInfo(redis.port(), "memory", "used_memory:(\\d+)") / (1 << 20));
         if (sink == 42) std::printf("\n");
     }
     std::error_code ec;
