@@ -24,10 +24,12 @@ build: configure
 run: build
 	./$(BUILD)/plimzo
 
-# The suite runs twice: a normal build with warnings as errors, then an
-# AddressSanitizer + UndefinedBehaviorSanitizer build with leak checking (full stacks, so
-# that only the font libraries' own process-long caches are suppressed).
+# clang-tidy first (checks in .clang-tidy, findings are errors); then the suite runs twice:
+# a normal build with warnings as errors, then an AddressSanitizer + UndefinedBehaviorSanitizer
+# build with leak checking (full stacks, so that only the font libraries' own process-long
+# caches are suppressed).
 test: build
+	@scripts/run-clang-tidy $(BUILD) $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz-smoke

@@ -25,7 +25,7 @@ Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
 }
 
-void Node::addChild(std::shared_ptr<Node> child, int z) {
+void Node::addChild(const std::shared_ptr<Node>& child, int z) {
     if (!child) {
         reportMisuse("addChild: the child is null", "create the node before adding it");
         return;
@@ -189,7 +189,7 @@ bool Node::isVisibleInTree() const {
     return true;
 }
 
-void Node::runAction(std::shared_ptr<Action> action) {
+void Node::runAction(const std::shared_ptr<Action>& action) {
     if (!action) {
         reportMisuse("runAction: the action is null", "create the action before running it");
         return;

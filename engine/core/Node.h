@@ -36,7 +36,7 @@ public:
     }
 
     // --- tree ---
-    void addChild(std::shared_ptr<Node> child, int z = 0);
+    void addChild(const std::shared_ptr<Node>& child, int z = 0);
     void removeChild(Node& child);
     void removeFromParent();
     void removeAllChildren();
@@ -102,7 +102,7 @@ public:
     bool isVisibleInTree() const;
 
     // --- actions ---
-    void runAction(std::shared_ptr<Action> action);
+    void runAction(const std::shared_ptr<Action>& action);
     void stopAllActions();
     void stopAction(const std::shared_ptr<Action>& action);
     size_t getNumberOfRunningActions() const;

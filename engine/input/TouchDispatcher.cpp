@@ -118,7 +118,10 @@ void TouchDispatcher::continued(TouchPhase phase, const std::vector<Touch>& touc
             g->second.push_back(t);
         }
     }
-    for (auto& [node, points] : groups) {
+    for (auto& group : groups) {
+        // Plain references, not a structured binding: the handlers' lambdas capture them.
+        const std::shared_ptr<Node>& node = group.first;
+        const std::vector<Touch>& points = group.second;
         if (!node->isRunning()) continue;
         if (node->singleTouchHandler()) {
             auto handler = node->singleTouchHandler();

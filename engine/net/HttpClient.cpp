@@ -74,7 +74,7 @@ struct HttpClient::Impl {
         return n;
     }
 
-    void fail(Transfer& t, int code, std::string text) {
+    void fail(Transfer& t, int code, const std::string& text) {
         t.release(multi);
         t.finished = true;
         t.result = {};
@@ -175,7 +175,10 @@ struct HttpClient::Impl {
         t.headers = curl_slist_append(nullptr, "Expect:");
         t.headers = curl_slist_append(t.headers, "Content-Type: application/x-www-form-urlencoded");
         CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(static_cast<uintptr_t>(t.id)));
+        // curl's private pointer carries the transfer's id; it is never dereferenced.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        auto* privateId = reinterpret_cast<char*>(static_cast<uintptr_t>(t.id));
+        curl_easy_setopt(e, CURLOPT_PRIVATE, privateId);
         curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
         // Only plain HTTP, never a redirect elsewhere, never a proxy picked up from the
         // environment: the request goes exactly where the settings say.
@@ -221,7 +224,7 @@ HttpClient& HttpClient::get() {
     return client;
 }
 
-HttpClient::RequestId HttpClient::post(HttpRequest request, Completion done) {
+HttpClient::RequestId HttpClient::post(const HttpRequest& request, Completion done) {
     auto t = std::make_unique<Impl::Transfer>();
     t->id = impl_->nextId++;
     t->done = std::move(done);

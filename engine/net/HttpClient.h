@@ -59,7 +59,7 @@ public:
 
     // Starts a request and returns at once; `done` runs later, never inside post().
     // Ids count from 1 in the order requests are made.
-    RequestId post(HttpRequest request, Completion done);
+    RequestId post(const HttpRequest& request, Completion done);
     // Moves every transfer on, waiting at most `waitMs` for network activity, and (with
     // AsTheyArrive) delivers the completions of the requests that have finished, oldest first.
     void poll(int waitMs = 0);
