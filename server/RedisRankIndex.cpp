@@ -35,8 +35,6 @@ namespace {
 constexpr const char* BUILT_KEY = "rank:built";
 // Held by the server that rebuilds, so that servers starting together rebuild once.
 constexpr const char* REBUILD_LOCK = "rank:rebuilding";
-// The width of a member's tie key: 13 digits of time, 19 of sequence.
-constexpr std::size_t TIE_KEY_WIDTH = 32;
 constexpr std::int64_t FAR_FUTURE_MS = 9'999'999'999'999;
 constexpr std::int64_t LARGEST_SEQ = 9'223'372'036'854'775'807;
 // How long a rebuild lock lasts unless its holder renews it (after each batch).
