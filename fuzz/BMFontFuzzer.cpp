@@ -6,8 +6,6 @@
 #include "engine/render/BMFont.h"
 #include "engine/render/Image.h"
 
-#include <map>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::quietConsole();
     // Page images are looked up in a folder that is not there: nothing real is ever read.
@@ -30,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The sums a label makes of every glyph: in int, as the layout does.
     int pen = 0;
     uint32_t previous = 0;
-    for (uint32_t cp = 0; cp < 0x110000; ++cp) {
-        const engine::BMGlyph* g = font->glyph(cp);
-        if (!g) continue;
+    for (const auto& [cp, glyph] : font->glyphs()) {
+        const engine::BMGlyph* g = &glyph;
         volatile int right = g->x + g->width;
         volatile int bottom = g->y + g->height;
         volatile int left = pen + g->xoffset;

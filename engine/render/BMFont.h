@@ -41,6 +41,8 @@ public:
     // The page images, by page id (an image that is missing is empty, never null).
     const std::vector<std::shared_ptr<Image>>& pages() const { return pages_; }
     const BMGlyph* glyph(uint32_t codePoint) const;
+    // Every glyph by code point.
+    const std::map<uint32_t, BMGlyph>& glyphs() const { return glyphs_; }
     // Extra advance between two characters (usually 0).
     int kerning(uint32_t first, uint32_t second) const;
 
