@@ -133,11 +133,9 @@ TEST_F(BallTest, StandsStillWhileTheRunIsStopped) {
 
 TEST_F(BallTest, HitBoxIsInsetBy10Px) {
     auto ball = hang(0, "forward");
-    engine::Size s = ball->getContentSize();
-    ASSERT_GT(s.width, 20);
-    EXPECT_EQ(ball->getRect(),
-              (engine::Rect{pivotX - s.width / 2 + 10, pivotY - radius - s.height / 2 + 10,
-                            s.width - 20, s.height - 20}));
+    // The 80 x 80 ball hangs 200 px below its pivot (600, 500): centred at (600, 300).
+    ASSERT_EQ(ball->getContentSize(), (engine::Size{80, 80}));
+    EXPECT_EQ(ball->getRect(), (engine::Rect{570, 270, 60, 60}));
 }
 
 TEST_F(BallTest, RopePointsAtItsBall) {

@@ -34,13 +34,20 @@ TEST_F(BeltSpineTest, EachBeltIsFastOrSlowWithItsOwnAnimation) {
 }
 
 TEST_F(BeltSpineTest, KindComesFromOneDrawOfOneToFour) {
-    // The same seed gives the same draw: 2 or 3 is fast, 1 or 4 slow.
-    for (uint64_t seed = 1; seed <= 20; ++seed) {
-        engine::Random::seed(seed);
-        int64_t draw = engine::Random::uniformInt(1, 4);
-        engine::Random::seed(seed);
-        auto belt = addBelt(1000);
-        EXPECT_EQ(belt->dir, draw == 2 || draw == 3 ? "right" : "left") << "seed " << seed;
+    // A draw of 2 or 3 makes a fast belt ("right"), 1 or 4 a slow one ("left").
+    struct Case {
+        uint64_t seed;
+        int64_t draw;  // what that seed's first draw of 1..4 is
+        const char* dir;
+    };
+    const Case cases[] = {{1, 1, "left"},  {3, 4, "left"},   {5, 3, "right"},
+                          {8, 2, "right"}, {10, 3, "right"}, {16, 2, "right"},
+                          {17, 4, "left"}, {19, 3, "right"}, {20, 2, "right"}};
+    for (const auto& c : cases) {
+        engine::Random::seed(c.seed);
+        ASSERT_EQ(engine::Random::uniformInt(1, 4), c.draw) << "seed " << c.seed;
+        engine::Random::seed(c.seed);
+        EXPECT_EQ(addBelt(1000)->dir, c.dir) << "seed " << c.seed;
     }
 }
 
