@@ -31,6 +31,8 @@ const char* const MIGRATIONS[] = {
     "  value BIGINT NOT NULL,"
     "  at BIGINT NOT NULL);"
     "CREATE INDEX scores_of_player ON scores (player_id, seq);",
+    // 2: a revision per player, raised by every write.
+    "ALTER TABLE players ADD COLUMN revision BIGINT NOT NULL DEFAULT 0;",
 };
 constexpr int MIGRATION_COUNT = sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]);
 static_assert(MIGRATION_COUNT == PostgresStore::SCHEMA_VERSION);
@@ -46,11 +48,12 @@ struct Prepared {
 constexpr std::array<Prepared, 8> STATEMENTS{{
     // Creates the player when missing and locks its row until the transaction ends.
     {"player_id",
-     "INSERT INTO players (app_tag, imei) VALUES ($1, $2) ON CONFLICT (app_tag, imei) "
-     "DO UPDATE SET app_tag = EXCLUDED.app_tag RETURNING id"},
+     "INSERT INTO players (app_tag, imei, revision) VALUES ($1, $2, 1) ON CONFLICT (app_tag, "
+     "imei) DO UPDATE SET revision = players.revision + 1 RETURNING id"},
     {"find_player", "SELECT id FROM players WHERE app_tag = $1 AND imei = $2"},
     {"read_player",
-     "SELECT app_tag, imei, name, words, best_value, best_at, best_seq FROM players WHERE id = $1"},
+     "SELECT app_tag, imei, name, words, best_value, best_at, best_seq, revision FROM players "
+     "WHERE id = $1"},
     {"read_scores",
      "SELECT value, at, seq FROM scores WHERE player_id = $1 AND at > $2 ORDER BY seq"},
     {"set_name", "UPDATE players SET name = $1 WHERE id = $2"},
@@ -217,6 +220,7 @@ void readPlayerRow(const PGresult* r, int row, int first, PlayerRecord& p) {
         p.best = ScoreRecord{number(r, row, first + 4), number(r, row, first + 5),
                              number(r, row, first + 6)};
     }
+    p.revision = number(r, row, first + 7);
 }
 
 std::int64_t playerId(PostgresStore::Connection& c, const std::string& appTag,
@@ -399,8 +403,8 @@ void PostgresStore::forEachPlayer(TimeMs now,
     // snapshot so both see the same moment.
     c->exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     auto players = c->exec(
-        "SELECT id, app_tag, imei, name, words, best_value, best_at, best_seq FROM players "
-        "ORDER BY id");
+        "SELECT id, app_tag, imei, name, words, best_value, best_at, best_seq, revision FROM "
+        "players ORDER BY id");
     auto scores = c->query(
         "SELECT player_id, value, at, seq FROM scores WHERE at > $1 ORDER BY player_id, seq",
         {std::to_string(now - SEVEN_DAYS_MS)});

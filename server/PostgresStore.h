@@ -23,7 +23,7 @@ namespace rankserver {
 class PostgresStore final : public Store, public TableRanks {
 public:
     // The schema version this server writes.
-    static constexpr int SCHEMA_VERSION = 1;
+    static constexpr int SCHEMA_VERSION = 2;
 
     // `conninfo`: a libpq connection string or postgres:// URI. Connects `poolSize`
     // connections lazily (one at once, to check the database and migrate it).

@@ -86,13 +86,25 @@ end
 )lua";
 
 // ARGV: prefix, imei, hasName, name, hasWords, words, best value ('' for none), best member,
-// newest recent sequence, recent count, then each recent score as value|expiry|member.
+// newest recent sequence, recent count, then each recent score as value|expiry|member, then
+// the player's revision.
 constexpr const char* UPDATE = R"lua(
 if redis.call('EXISTS', KEYS[1]) == 0 then return 'unbuilt' end
 local p, imei = ARGV[1], ARGV[2]
 redis.call('HSET', p..'k', imei, 1)
-if ARGV[3] == '1' then redis.call('HSET', p..'n', imei, ARGV[4]) end
-if ARGV[5] == '1' then redis.call('HSET', p..'w', imei, ARGV[6]) end
+-- a state older than one already applied (another server's write that arrived late, or a
+-- rebuild's snapshot) must not bring back an older name or words
+local rev = tonumber(ARGV[11 + tonumber(ARGV[10])])
+local fresh = true
+if rev > 0 then
+  if rev < tonumber(redis.call('HGET', p..'v', imei) or '0') then
+    fresh = false
+  else
+    redis.call('HSET', p..'v', imei, rev)
+  end
+end
+if fresh and ARGV[3] == '1' then redis.call('HSET', p..'n', imei, ARGV[4]) end
+if fresh and ARGV[5] == '1' then redis.call('HSET', p..'w', imei, ARGV[6]) end
 if ARGV[7] ~= '' then
   local v, m = tonumber(ARGV[7]), ARGV[8]
   local cur = redis.call('HGET', p..'om', imei)
@@ -200,6 +212,7 @@ std::vector<std::string> updateArgs(const PlayerRecord& p) {
         a.push_back(std::to_string(s.value) + "|" + std::to_string(s.at + SEVEN_DAYS_MS) + "|" +
                     member(s, p.imei));
     }
+    a.push_back(std::to_string(p.revision));
     return a;
 }
 

@@ -37,6 +37,10 @@ struct PlayerRecord {
     // The scores of the last seven days that can still be the seven-day best, oldest first;
     // their values never rise from one to the next, so the first one is the current best.
     std::vector<ScoreRecord> recent;
+    // Grows with every write of this player, in the order the writes were committed, so that
+    // a shared index can tell a late, older state from a newer one; 0 from a store that only
+    // one process writes (nothing to tell apart there).
+    std::int64_t revision = 0;
     bool operator==(const PlayerRecord&) const = default;
 };
 

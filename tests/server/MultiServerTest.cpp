@@ -306,6 +306,33 @@ TEST(RedisRankIndexTest, ALongListKeepsEachEntrysNameAndWords) {
     }
 }
 
+// Two servers setting one player's name commit in one order and may tell Redis in the other:
+// the older state, arriving last, does not bring back the older name or words.
+TEST(RedisRankIndexTest, ALateOlderStateDoesNotBringBackAnOlderName) {
+    if (!Backend::available("postgres_redis")) GTEST_SKIP() << "PostgreSQL or Redis missing";
+    ScratchDir dir;
+    Backend place("postgres_redis", dir.path());
+    std::unique_ptr<rankserver::Store> store = place.openStore();
+    std::unique_ptr<rankserver::RankIndex> index = place.openIndex(*store);
+    const rankserver::TimeMs now = 1'700'000'000'000;
+    index->rebuild(*store, now);
+    index->update(store->postScore(TAG, "p", 5, now));
+    rankserver::PlayerRecord older = store->setAll(TAG, "p", "old", "old words", 3, now + 1);
+    rankserver::PlayerRecord newer = store->setName(TAG, "p", "new");
+    ASSERT_LT(older.revision, newer.revision);
+    index->update(newer);
+    index->update(older);
+    rankserver::Standing s = index->standing(rankserver::Board::overall, TAG, "p", now + 2);
+    EXPECT_EQ(s.name, "new");
+    EXPECT_EQ(s.words, "old words");
+    EXPECT_EQ(s.rank, 0u);
+    std::vector<rankserver::RankedEntry> top =
+        index->top(rankserver::Board::sevenDay, TAG, 10, now + 2);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].name, "new");
+    EXPECT_EQ(top[0].value, 5);
+}
+
 // PostgreSQL down: writes are refused with 503 and change nothing; reads answer from the
 // index; once the database is back the same servers write again.
 class StoreDownTest : public ::testing::TestWithParam<std::string> {};

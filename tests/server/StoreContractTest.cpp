@@ -57,7 +57,9 @@ protected:
 TEST_P(StoreContractTest, KeepsNameWordsBestAndRecentAcrossReopening) {
     {
         std::unique_ptr<Store> store = open();
-        EXPECT_EQ(store->schemaVersion(), 1);
+        EXPECT_EQ(store->schemaVersion(), GetParam() == "postgres"
+                                              ? rankserver::PostgresStore::SCHEMA_VERSION
+                                              : rankserver::SqliteStore::SCHEMA_VERSION);
         EXPECT_FALSE(store->player("t", "a", T0));
         PlayerRecord p = store->setName("t", "a", "Ann");
         EXPECT_EQ(p.name, "Ann");
