@@ -13,10 +13,6 @@
 
 namespace engine {
 
-namespace {
-constexpr Micros kMaxFrameGap = 250000;  // a longer real gap (process stopped) counts as 0.25 s
-}
-
 // Switches scenes at the middle of a fade and ends the fade.
 class FadeTimer : public TimerTarget {
 public:

@@ -19,8 +19,6 @@
 namespace engine {
 
 namespace {
-// A frame gap longer than this is the process having been stopped: the clock takes only this.
-constexpr Micros kMaxFrameDelta = 250000;
 // Without vsync the loop paces itself to the display's rate, or to this one when the display
 // does not say.
 constexpr int kDefaultHz = 60;
@@ -185,7 +183,7 @@ bool SdlPlatform::runFrame() {
     const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto delta =
         static_cast<Micros>(static_cast<double>(counter - lastCounter_) * 1e6 / frequency);
-    const Micros span = std::clamp<Micros>(delta, 0, kMaxFrameDelta);
+    const Micros span = std::clamp<Micros>(delta, 0, Director::kMaxFrameGap);
 
     // Each input event runs at its own instant within the frame, not all at its end.
     SDL_Event event;
