@@ -5,10 +5,11 @@ FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs: a short smoke run in `make test`, longer in `make fuzz`.
 SMOKE_SECONDS ?= 8
 FUZZ_SECONDS  ?= 300
+CLANG_BUILD ?= build-clang
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup configure build run test test-asan fuzz-build fuzz-smoke fuzz bench format
+.PHONY: all setup configure build run test test-asan test-clang fuzz-build fuzz-smoke fuzz bench format
 
 all: build
 
@@ -24,14 +25,17 @@ build: configure
 run: build
 	./$(BUILD)/plimzo
 
-# clang-tidy first (checks in .clang-tidy, findings are errors); then the suite runs twice:
-# a normal build with warnings as errors, then an AddressSanitizer + UndefinedBehaviorSanitizer
-# build with leak checking (full stacks, so that only the font libraries' own process-long
-# caches are suppressed).
+# clang-tidy first (checks in .clang-tidy, findings are errors); then the suite runs three
+# times: a normal GCC build with warnings as errors; a GCC AddressSanitizer +
+# UndefinedBehaviorSanitizer build with leak checking (full stacks, so that only the font
+# libraries' own process-long caches are suppressed); and a clang build (the phones' compiler)
+# with the same sanitizers plus float-to-integer overflow checks; then a short run of every
+# fuzz target.
 test: build
 	@scripts/run-clang-tidy $(BUILD) $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-clang
 	@$(MAKE) --no-print-directory fuzz-smoke
 
 test-asan: setup
@@ -53,6 +57,17 @@ fuzz-smoke: build fuzz-build
 
 fuzz: build fuzz-build
 	@JOBS=$(JOBS) fuzz/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# -O1: the sanitizers' checks stay, the build and the suite stay quick enough for CI.
+test-clang: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DPLIMZO_WERROR=ON -DPLIMZO_SANITIZE=ON >/dev/null
+	@cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target plimzo_benchmarks

@@ -13,7 +13,7 @@ using namespace engine;
 using namespace engine::actions;
 
 // Outside the anonymous namespace so that its name shows in call traces.
-void failingStepOfSceneTreeTest() {
+[[gnu::noinline]] void failingStepOfSceneTreeTest() {
     throw std::runtime_error("bad step");
 }
 
