@@ -59,11 +59,11 @@ bool embeddedStart() {
     } catch (const std::exception& e) {
         started = false;
         game::reportErrorAs(game::ErrorReportForm::Embedded, e.what(),
-                            engine::CallTrace::ofLastThrow());
+                            engine::CallTrace::ofCaught(&e));
     } catch (...) {
         started = false;
         game::reportErrorAs(game::ErrorReportForm::Embedded, "unknown failure",
-                            engine::CallTrace::ofLastThrow());
+                            engine::CallTrace::ofCaught(nullptr));
     }
     game::installErrorReport(game::ErrorReportForm::Embedded);
     return started;

@@ -1,10 +1,125 @@
-// The embedded start's entry: a host application that has set up the engine's platform calls
-// plimzo_main1() once, after it can answer the game's start-up questions (the install path,
-// the service address, the log).
-#include "app/EmbeddedStart.h"
+// The embedded start's entries: what a host application calls (see PlimzoEmbedded.h).
+#include "PlimzoEmbedded.h"
 
-// Gives 0 when the game reached its loading screen, 1 when the start failed (the failure has
-// been written to the host's log).
-extern "C" __attribute__((visibility("default"))) int plimzo_main1() {
+#include "app/EmbeddedStart.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/SdlAudioPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/GameThread.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/FixedWidthScaling.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/storage/FilePreferenceStore.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kLongestAdvance = 3600;
+
+// The headless clock: where the first advance began and the time asked for since, so that
+// every frame's target is a whole number of µs from that start.
+struct HeadlessClock {
+    bool started = false;
+    engine::Micros base = 0;
+    double asked = 0;
+};
+HeadlessClock headlessClock;
+
+void setLifecyclePaused(bool paused) {
+    auto& director = engine::Director::get();
+    if (director.isPaused() == paused) return;
+    director.setPaused(paused);
+    if (paused) {
+        engine::AudioPlayer::get().pauseMusic();
+    } else {
+        engine::AudioPlayer::get().resumeMusic();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int plimzo_main1() {
+    engine::GameThread::claim();
     return app::embeddedStart() ? 0 : 1;
 }
+
+int plimzo_sdl_main(int, char**) {
+    engine::GameThread::claim();
+    engine::PreferenceStore::install(
+        std::make_unique<engine::FilePreferenceStore>(engine::FilePreferenceStore::defaultPath()));
+    engine::SdlPlatform platform;
+    if (!platform.open(engine::WindowOptions{})) return 1;
+    engine::AudioPlayer::install(std::make_unique<engine::SdlAudioPlayer>());
+    if (!app::embeddedStart()) return 1;
+    platform.run();
+    return 0;
+}
+
+int plimzo_set_screen_size(int width, int height) {
+    if (width <= 0 || height <= 0) return -1;
+    engine::GameThread::runOrQueue([width, height] {
+        engine::Director::get().setVisibleSize(engine::fixedWidthVisibleSize(width, height));
+    });
+    return 0;
+}
+
+int plimzo_advance(double seconds) {
+    if (!(seconds >= 0 && seconds <= kLongestAdvance)) return -1;
+    auto& director = engine::Director::get();
+    // Calls queued by other threads first: one of them may pause or resume the game.
+    if (engine::GameThread::runQueued() > 0) director.afterCallback();
+    if (director.isPaused()) return 0;
+    if (!headlessClock.started) {
+        headlessClock = {true, director.now(), 0};
+    }
+    headlessClock.asked += seconds;
+    const auto target =
+        headlessClock.base + static_cast<engine::Micros>(std::llround(headlessClock.asked * 1e6));
+    director.advanceTo(std::max(target, director.now()));
+    return 0;
+}
+
+int plimzo_touch(int phase, int id, double x, double y) {
+    if (phase < 0 || phase > 3) return -1;
+    const auto touchPhase = static_cast<engine::TouchPhase>(phase);
+    engine::GameThread::runOrQueue([touchPhase, id, x, y] {
+        auto& director = engine::Director::get();
+        director.postTouches(director.now(), touchPhase, {engine::Touch{id, {x, y}}});
+    });
+    return 0;
+}
+
+void plimzo_back_key() {
+    engine::GameThread::runOrQueue([] {
+        auto& director = engine::Director::get();
+        director.postKey(director.now(), engine::Key::Back, engine::KeyPhase::Pressed);
+        director.postKey(director.now(), engine::Key::Back, engine::KeyPhase::Released);
+    });
+}
+
+int plimzo_trace_to(const char* path) {
+    engine::Trace::close();
+    if (!path || !*path) {
+        engine::Director::get().setSceneListener({});
+        return 0;
+    }
+    if (!engine::Trace::open(path)) return -1;
+    engine::Director::get().setSceneListener([](const engine::Scene& scene) {
+        engine::Trace::event("scene", {{"name", scene.className()}});
+    });
+    return 0;
+}
+
+void plimzo_pause() {
+    engine::GameThread::runOrQueue([] { setLifecyclePaused(true); });
+}
+
+void plimzo_resume() {
+    engine::GameThread::runOrQueue([] { setLifecyclePaused(false); });
+}
+
+}  // extern "C"

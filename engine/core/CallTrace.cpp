@@ -1,73 +1,133 @@
 #include "engine/core/CallTrace.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
+#include <dlfcn.h>
+#include <unwind.h>
+#if defined(__GLIBC__)
+#include <link.h>
+#endif
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace engine {
 
-namespace detail {
-// Filled by the throw hook (ThrowHook.cpp) at every throw.
-thread_local void* lastThrowFrames[64];
-thread_local int lastThrowDepth = 0;
-int throwHookAnchor();
-}  // namespace detail
-
 namespace {
 
-// "binary(_ZN6engine4NodeD2Ev+0x1c) [0x55d...]" → "engine::Node::~Node() +0x1c (binary)"
-std::string describe(const char* symbol) {
-    std::string s = symbol;
-    auto open = s.find('(');
-    auto plus = s.find('+', open == std::string::npos ? 0 : open);
-    auto close = s.find(')', open == std::string::npos ? 0 : open);
-    if (open == std::string::npos || close == std::string::npos) return s;
-    std::string binary = s.substr(0, open);
-    auto slash = binary.rfind('/');
-    if (slash != std::string::npos) binary = binary.substr(slash + 1);
-    std::string mangled =
-        s.substr(open + 1, (plus != std::string::npos && plus < close ? plus : close) - open - 1);
-    std::string offset =
-        plus != std::string::npos && plus < close ? s.substr(plus, close - plus) : "";
-    if (mangled.empty()) return "?? " + offset + " (" + binary + ")";
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
-    return name + " " + offset + " (" + binary + ")";
+constexpr int kMaxFrames = 64;
+
+struct RecordedThrow {
+    const void* thrown = nullptr;
+    void* frames[kMaxFrames];
+    int depth = 0;
+};
+thread_local RecordedThrow lastThrow;
+
+struct Walk {
+    void** frames;
+    int skip;
+    int depth;
+};
+
+_Unwind_Reason_Code collect(_Unwind_Context* context, void* arg) {
+    auto& walk = *static_cast<Walk*>(arg);
+    const auto ip = _Unwind_GetIP(context);
+    if (ip == 0) return _URC_END_OF_STACK;
+    if (walk.skip > 0) {
+        --walk.skip;
+        return _URC_NO_REASON;
+    }
+    if (walk.depth == kMaxFrames) return _URC_END_OF_STACK;
+    walk.frames[walk.depth++] = reinterpret_cast<void*>(ip);
+    return _URC_NO_REASON;
 }
 
-std::string format(void* const* frames, int depth, int skip) {
+// The return addresses of this thread's stack, leaving out this function's own frame and the
+// `skip` frames above it.
+[[gnu::noinline]] int capture(void** frames, int skip) {
+    Walk walk{frames, skip + 1, 0};
+    _Unwind_Backtrace(collect, &walk);
+    return walk.depth;
+}
+
+std::string hex(std::uintptr_t value) {
+    char text[2 + 2 * sizeof value + 1];
+    std::snprintf(text, sizeof text, "0x%jx", static_cast<std::uintmax_t>(value));
+    return text;
+}
+
+std::string demangled(const char* name) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string out = status == 0 && plain ? plain : name;
+    std::free(plain);
+    return out;
+}
+
+// "engine::Node::~Node() +0x1c (plimzo)", or, for a function the binary does not export,
+// "?? (libplimzo_embedded.so+0x1a2b3c)": the offset in the binary, for an offline symboliser.
+std::string describe(void* frame) {
+    const auto ip = reinterpret_cast<std::uintptr_t>(frame);
+    Dl_info info{};
+    bool found = false;
+#if defined(__GLIBC__)
+    void* entry = nullptr;
+    found = dladdr1(frame, &info, &entry, RTLD_DL_SYMENT) != 0;
+    const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+    // dladdr names the nearest exported symbol below the address, which need not hold it.
+    if (found && symbol && info.dli_saddr &&
+        ip - reinterpret_cast<std::uintptr_t>(info.dli_saddr) >= symbol->st_size)
+        info.dli_sname = nullptr;
+#else
+    found = dladdr(frame, &info) != 0;
+#endif
+    if (!found) return "?? (" + hex(ip) + ")";
+    std::string binary = info.dli_fname ? info.dli_fname : "?";
+    if (auto slash = binary.rfind('/'); slash != std::string::npos) binary.erase(0, slash + 1);
+    if (!info.dli_sname || !info.dli_saddr) {
+        return "?? (" + binary + "+" + hex(ip - reinterpret_cast<std::uintptr_t>(info.dli_fbase)) +
+               ")";
+    }
+    return demangled(info.dli_sname) + " +" +
+           hex(ip - reinterpret_cast<std::uintptr_t>(info.dli_saddr)) + " (" + binary + ")";
+}
+
+std::string format(void* const* frames, int depth) {
     std::string out;
-    char** symbols = backtrace_symbols(frames, depth);
-    if (!symbols) return out;
-    for (int i = skip; i < depth; ++i) {
-        std::string line = describe(symbols[i]);
-        out += "  " + std::to_string(i - skip) + ": " + line + "\n";
+    for (int i = 0; i < depth; ++i) {
+        std::string line = describe(frames[i]);
+        out += "  " + std::to_string(i) + ": " + line + "\n";
         // Below the engine's guard lies only the engine's own dispatch.
         if (line.find("engine::Director::guard") != std::string::npos) break;
     }
-    std::free(symbols);
     if (!out.empty()) out.pop_back();
     return out;
 }
 
 }  // namespace
 
-std::string CallTrace::ofLastThrow() {
-    // A real call, so that a static link always keeps the throw hook.
-    if (detail::throwHookAnchor() != 1) return {};
-    // Frame 0 is the hook itself, frame 1 the runtime's throw entry.
-    return format(detail::lastThrowFrames, detail::lastThrowDepth, 1);
+std::string CallTrace::ofCaught(const void* thrown) {
+    const RecordedThrow& recorded = lastThrow;
+    if (recorded.depth > 0 && (!thrown || recorded.thrown == thrown))
+        return format(recorded.frames, recorded.depth);
+    // Not recorded: the trace starts at the catch, in our caller.
+    void* frames[kMaxFrames];
+    int depth = capture(frames, 1);
+    return format(frames, depth);
 }
 
 std::string CallTrace::here(int skipFrames) {
-    void* frames[64];
-    int depth = backtrace(frames, 64);
-    return format(frames, depth, skipFrames);
+    void* frames[kMaxFrames];
+    int depth = capture(frames, skipFrames);
+    return format(frames, depth);
+}
+
+void CallTrace::recordThrow(const void* thrown) {
+    // Leave out this function and the hook that called it.
+    lastThrow.thrown = thrown;
+    lastThrow.depth = capture(lastThrow.frames, 2);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/action/ActionRunner.h"
 #include "engine/core/CallTrace.h"
 #include "engine/core/Console.h"
+#include "engine/core/GameThread.h"
 #include "engine/core/Misuse.h"
 #include "engine/input/TextInput.h"
 #include "engine/render/Renderer.h"
@@ -132,11 +133,14 @@ void Director::retainActionUntilCallbackEnds(std::shared_ptr<Action> action) {
 }
 
 void Director::advanceFrame(Micros realDelta) {
+    // Calls from other threads run even while the clock stands (one of them may restart it).
+    if (GameThread::runQueued() > 0) afterCallback();
     if (paused_) return;
     advanceTo(clock_.now() + std::clamp<Micros>(realDelta, 0, kMaxFrameGap));
 }
 
 void Director::advanceTo(Micros t) {
+    if (GameThread::runQueued() > 0) afterCallback();
     clock_.advanceTo(t, [this] { afterCallback(); });
     afterCallback();
 }
@@ -208,10 +212,10 @@ bool Director::guard(const std::function<void()>& fn) {
         fn();
     } catch (const std::exception& e) {
         ok = false;
-        reportFailure(e.what(), CallTrace::ofLastThrow());
+        reportFailure(e.what(), CallTrace::ofCaught(&e));
     } catch (...) {
         ok = false;
-        reportFailure("unknown exception", CallTrace::ofLastThrow());
+        reportFailure("unknown exception", CallTrace::ofCaught(nullptr));
     }
     --callbackDepth_;
     return ok;

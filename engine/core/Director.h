@@ -59,7 +59,8 @@ public:
     // A real gap between frames longer than this is the process having been stopped: the
     // clock takes only this much of it.
     static constexpr Micros kMaxFrameGap = 250000;
-    // Advances the clock by one frame of `realDelta` µs (capped at kMaxFrameGap).
+    // Both advances first run the calls that other threads queued for this frame
+    // (GameThread). Advances the clock by one frame of `realDelta` µs (capped at kMaxFrameGap).
     void advanceFrame(Micros realDelta);
     // Advances the clock to exactly `t` (the headless runner and tests).
     void advanceTo(Micros t);

@@ -1,6 +1,7 @@
 #include "host/android/JniAndroidBridge.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/GameThread.h"
 #include "host/GameFunctions.h"
 #include "host/android/Utf16.h"
 
@@ -82,7 +83,9 @@ bool resultSupported(const std::string& result) {
 void JNICALL callGameFunction(JNIEnv* env, jclass, jint handle, jstring arg) {
     // Nothing may unwind into the Java frames that called us.
     try {
-        GameFunctions::call(handle, fromJava(env, arg));
+        // The host may call from any of its threads; the game runs only on its own.
+        engine::GameThread::runOrQueue(
+            [handle, text = fromJava(env, arg)] { GameFunctions::call(handle, text); });
     } catch (...) {
         engine::Console::write("android bridge: a game function called by the host failed");
     }

@@ -4,7 +4,8 @@
 // class or a missing method is a failure; no exception is ever left pending.
 //
 // It also registers the native method com.brask.game.NativeBridge.callGameFunction(int, String)
-// through which the host calls a game function back by its handle.
+// through which the host calls a game function back by its handle, from any thread: a call
+// from another thread than the game's runs at the game's next frame.
 #pragma once
 
 #include "host/AndroidBridge.h"
