@@ -2,6 +2,8 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
+#include "engine/core/GameThread.h"
+#include "engine/core/Trace.h"
 
 #include <map>
 #include <utility>
@@ -34,6 +36,9 @@ bool GameFunctions::call(int handle, const std::string& arg) {
         return false;
     }
     const GameFunction& function = it->second;
+    engine::Trace::event(
+        "hostCallback",
+        {{"handle", handle}, {"arg", arg}, {"gameThread", engine::GameThread::isCurrent()}});
     engine::Director::get().guard([&] { function(arg); });
     return true;
 }

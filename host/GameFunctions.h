@@ -1,6 +1,7 @@
 // The game functions handed to the host, by the integer handle issued for each. Bridges issue
 // a handle when a call passes a function; the host's call back through that handle lands in
-// call(), which runs the function under the director's guard like any other callback.
+// call(), which runs the function under the director's guard like any other callback (and
+// writes a hostCallback trace event).
 #pragma once
 
 #include "host/AndroidArg.h"

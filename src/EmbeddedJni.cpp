@@ -32,6 +32,14 @@ jint JNICALL touch(JNIEnv*, jclass, jint phase, jint id, jdouble x, jdouble y) {
 void JNICALL backKey(JNIEnv*, jclass) {
     plimzo_back_key();
 }
+jint JNICALL traceTo(JNIEnv* env, jclass, jstring path) {
+    if (!path) return plimzo_trace_to(nullptr);
+    const char* chars = env->GetStringUTFChars(path, nullptr);
+    if (!chars) return -1;
+    jint result = plimzo_trace_to(chars);
+    env->ReleaseStringUTFChars(path, chars);
+    return result;
+}
 void JNICALL pause(JNIEnv*, jclass) {
     plimzo_pause();
 }
@@ -55,6 +63,8 @@ void registerEntries(JNIEnv* env) {
          reinterpret_cast<void*>(&advance)},
         {const_cast<char*>("touch"), const_cast<char*>("(IIDD)I"), reinterpret_cast<void*>(&touch)},
         {const_cast<char*>("backKey"), const_cast<char*>("()V"), reinterpret_cast<void*>(&backKey)},
+        {const_cast<char*>("traceTo"), const_cast<char*>("(Ljava/lang/String;)I"),
+         reinterpret_cast<void*>(&traceTo)},
         {const_cast<char*>("pause"), const_cast<char*>("()V"), reinterpret_cast<void*>(&pause)},
         {const_cast<char*>("resume"), const_cast<char*>("()V"), reinterpret_cast<void*>(&resume)},
     };

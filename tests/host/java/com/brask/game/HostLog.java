@@ -1,8 +1,11 @@
 package com.brask.game;
 
 import java.util.ArrayList;
+import java.util.Collections;
+import java.util.HashMap;
 import java.util.HashSet;
 import java.util.List;
+import java.util.Map;
 import java.util.Set;
 
 /**
@@ -10,8 +13,9 @@ import java.util.Set;
  * and the switches that make a double fail or call the game back.
  */
 public final class HostLog {
-    private static final List<String> calls = new ArrayList<>();
+    private static final List<String> calls = Collections.synchronizedList(new ArrayList<>());
     private static final Set<String> failing = new HashSet<>();
+    private static final Map<String, String> answers = new HashMap<>();
     private static int jifenHandle = 0;
 
     private HostLog() {}
@@ -31,7 +35,13 @@ public final class HostLog {
         if (failing.contains(method)) {
             throw new IllegalStateException("host refused " + method);
         }
-        return method + ":" + plain;
+        String given = answers.get(method);
+        return given != null ? given : method + ":" + plain;
+    }
+
+    /** Makes every later call of `method` answer `value` instead of "method:arg". */
+    static void answerWith(String method, String value) {
+        answers.put(method, value);
     }
 
     static void keepJifenHandle(int handle) {
@@ -40,9 +50,11 @@ public final class HostLog {
 
     /** Every call since the last take, one a line, and forgets them. */
     public static String take(String unused) {
-        String all = String.join("\n", calls);
-        calls.clear();
-        return all;
+        synchronized (calls) {
+            String all = String.join("\n", calls);
+            calls.clear();
+            return all;
+        }
     }
 
     /** Makes every later call of `method` throw. */
