@@ -4,12 +4,18 @@
 
 #include <cctype>
 
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
 namespace engine {
 
 namespace {
 std::string& name() {
 #if defined(__ANDROID__)
     static std::string n = "android";
+#elif defined(__APPLE__) && TARGET_OS_IPHONE
+    static std::string n = "ios";
 #elif defined(__APPLE__)
     static std::string n = "mac";
 #else

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__ANDROID__)
+#include <android/log.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -17,6 +21,12 @@ void Console::write(std::string_view line) {
         sink()(line);
         return;
     }
+#if defined(__ANDROID__)
+    // An app's standard output goes nowhere on Android: its console is the system log.
+    __android_log_print(ANDROID_LOG_INFO, "plimzo", "%.*s", static_cast<int>(line.size()),
+                        line.data());
+    return;
+#endif
     // Lines go out at once: a crash must not swallow the last ones.
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

@@ -1,4 +1,5 @@
-// Console output: one line at a time, exactly as the game writes it, to standard output.
+// Console output: one line at a time, exactly as the game writes it, to standard output
+// (Android: the system log, tag "plimzo").
 // Tests replace the sink to read the lines back.
 #pragma once
 

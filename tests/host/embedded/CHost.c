@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
               resumed);
         free(trace);
     }
-    dlclose(library);
+    /* No dlclose: a host keeps the game's library for the life of the process. */
     if (failures) fprintf(stderr, "%d check(s) failed\n", failures);
     return failures ? 1 : 0;
 }
