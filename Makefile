@@ -25,16 +25,16 @@ build: configure
 run: build
 	./$(BUILD)/plimzo
 
-# clang-tidy first (checks in .clang-tidy, findings are errors); then the suite runs three
-# times: a normal GCC build with warnings as errors; a GCC AddressSanitizer +
-# UndefinedBehaviorSanitizer build with leak checking (full stacks, so that only the font
-# libraries' own process-long caches are suppressed); and a clang build (the phones' compiler)
-# with the same sanitizers plus float-to-integer overflow checks; then a short run of every
-# fuzz target.
+# clang-tidy first (checks in .clang-tidy, findings are errors); then the suite runs twice: a
+# normal GCC build with warnings as errors, and a clang build (the phones' compiler) with
+# AddressSanitizer + UndefinedBehaviorSanitizer, float-to-integer overflow checks and leak
+# checking (full stacks, so that only the font libraries' own process-long caches are
+# suppressed); then a short run of every fuzz target. The same sanitizers under GCC, whose
+# unoptimised build runs the suite about four times slower, are `make test-asan`: kept out of
+# `make test` so that a run stays well within CI's time on two cores.
 test: build
 	@scripts/run-clang-tidy $(BUILD) $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-clang
 	@$(MAKE) --no-print-directory fuzz-smoke
 
