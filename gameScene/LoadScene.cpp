@@ -3,6 +3,8 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
+#include "engine/render/BMFont.h"
+#include "engine/render/Image.h"
 #include "game/GameModule.h"
 #include "game/Music.h"
 #include "gameScene/MainScene.h"
@@ -11,7 +13,21 @@ namespace gameScene {
 
 namespace {
 bool moduleLoaded = false;
-}
+
+// Every single image the title, a run, the pause panel and the result panel draw (the sheets
+// come with loadAllSheets), decoded here so the first frame of each does not stall on it.
+constexpr const char* kImages[] = {
+    "mainui/mainback.jpg",  "mainui/kaishi.png",    "mainui/fengxiang.png",
+    "gameui/back.png",      "gameui/cloud.png",     "gameui/back1.png",
+    "gameui/back21.png",    "gameui/back22.png",    "gameui/ground1.png",
+    "gameui/post.png",      "gameui/pauseBtn.png",  "gameui/ball.png",
+    "gameui/item1.png",     "gameui/line.png",      "gameui/spear.png",
+    "gameui/spine.png",     "pauseui/bg.png",       "pauseui/againBtn.png",
+    "pauseui/mainBtn.png",  "pauseui/overback.png", "pauseui/continueBtn.png",
+    "pauseui/mainBtn1.png",
+};
+constexpr const char* kFonts[] = {"fonts/123.fnt"};
+}  // namespace
 
 void LoadScene::loadModule() {
     if (moduleLoaded) return;
@@ -35,6 +51,8 @@ LoadScene::LoadScene() {
 
 void LoadScene::load() {
     game::loadAllSheets();
+    for (const char* image : kImages) engine::ImageCache::get(image);
+    for (const char* font : kFonts) engine::BMFont::get(font);
     game::Music::preload();
     game::Music::playMusic("main");
     engine::Director::get().replaceScene(engine::Node::create<MainScene>());

@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/input/TextInput.h"
 #include "engine/net/HttpClient.h"
+#include "engine/render/Image.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/storage/PreferenceStore.h"
 
@@ -199,6 +200,12 @@ bool SdlPlatform::runFrame() {
     HttpClient::get().poll();
     Director::get().advanceFrame(delta);
 
+    // Images decoded since the last frame (the loading screen decodes every image the game
+    // draws) get their textures here, so no later frame stalls on a first upload.
+    if (ImageCache::size() != preparedImages_) {
+        ImageCache::forEach([this](const Image& image) { renderer_->prepare(image); });
+        preparedImages_ = ImageCache::size();
+    }
     renderer_->beginFrame(Director::get().getVisibleSize());
     renderer_->clear({0, 0, 0, 255});
     Director::get().draw(*renderer_);

@@ -86,6 +86,7 @@ private:
     bool vsync_ = false;
     std::optional<FramePacer> pacer_;  // frames paced by the loop itself
     FrameTimes frameTimes_;
+    size_t preparedImages_ = 0;  // cached images when textures were last made ahead
     bool closed_ = false;
     bool background_ = false;
     bool mouseDown_ = false;

@@ -95,4 +95,12 @@ void ImageCache::clear() {
     cache().clear();
 }
 
+size_t ImageCache::size() {
+    return cache().size();
+}
+
+void ImageCache::forEach(const std::function<void(const Image&)>& visit) {
+    for (const auto& [path, image] : cache()) visit(*image);
+}
+
 }  // namespace engine

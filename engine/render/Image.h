@@ -2,6 +2,7 @@
 // hit boxes are known headless; a renderer makes its GPU texture from it on first use.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ public:
     // file) when it is missing or cannot be decoded. Never null.
     static std::shared_ptr<Image> get(const std::string& assetPath);
     static void clear();
+    // How many images are cached, and each of them (a window uploads them ahead of use).
+    static size_t size();
+    static void forEach(const std::function<void(const Image&)>& visit);
 };
 
 }  // namespace engine

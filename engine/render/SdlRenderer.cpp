@@ -249,6 +249,10 @@ void SdlRenderer::splitQuad(SDL_Texture* texture, const Vec2 corner[4], const fl
     }
 }
 
+void SdlRenderer::prepare(const Image& image) {
+    if (image.width() > 0) textureFor(image);
+}
+
 void SdlRenderer::drawQuad(const Image& image, const Quad& quad, Color4B color) {
     if (color.a == 0 || image.width() == 0) return;
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;

@@ -47,6 +47,9 @@ public:
     double scale() const { return scale_; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
 
+    // Makes (or refreshes) the image's texture now, so its first draw does not pay for it.
+    void prepare(const Image& image);
+
     // Textures currently alive through this renderer (one per image drawn).
     size_t textureCount() const;
 
