@@ -40,6 +40,8 @@ _Unwind_Reason_Code collect(_Unwind_Context* context, void* arg) {
         return _URC_NO_REASON;
     }
     if (walk.depth == kMaxFrames) return _URC_END_OF_STACK;
+    // The unwinder gives code addresses as integers; dladdr takes them back as pointers.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     walk.frames[walk.depth++] = reinterpret_cast<void*>(ip);
     return _URC_NO_REASON;
 }
