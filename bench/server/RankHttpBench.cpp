@@ -1,6 +1,8 @@
 // The server's getRankJSON throughput and latency with wrk over loopback at 100k players,
 // beside nginx serving the same answer bytes as a static file, in the same run and with the
 // same number of workers. Both servers run from a temporary folder on free loopback ports.
+#include "BenchProcesses.h"
+
 #include "server/SqliteStore.h"
 
 #include "config/RankProtocol.h"
@@ -32,16 +34,12 @@
 #error "PLIMZO_RANK_SERVER must name the server binary"
 #endif
 
+using namespace rankbench;
+
 namespace {
 
 const int WORKERS = 4;
 const int PLAYERS = 100'000;
-const char* DURATION = "4s";
-
-std::string imeiOf(int i) {
-    std::string digits = std::to_string(i);
-    return "8620190" + std::string(10 - digits.size(), '0') + digits;
-}
 
 int freePort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -66,101 +64,6 @@ pid_t spawn(const std::vector<std::string>& args, int outFd) {
         ::_exit(127);
     }
     return pid;
-}
-
-void stopProcess(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    int status;
-    for (int i = 0; i < 500; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-}
-
-bool waitForPort(int port) {
-    for (int i = 0; i < 500; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
-        if (ok) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// One request over a fresh connection; the answer's body.
-std::string fetch(int port, const std::string& request) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string all;
-    char buf[16384];
-    ssize_t n;
-    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) all.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    auto at = all.find("\r\n\r\n");
-    return at == std::string::npos ? "" : all.substr(at + 4);
-}
-
-struct WrkResult {
-    double rps = 0;
-    double p99ms = 0;
-    long errors = 0;
-};
-
-double toMs(const std::string& value, const std::string& unit) {
-    double v = std::stod(value);
-    if (unit == "us") return v / 1000;
-    if (unit == "s") return v * 1000;
-    return v;
-}
-
-std::optional<WrkResult> wrk(const std::string& url, int connections, const std::string& script) {
-    int threads = std::min(connections, WORKERS);
-    std::string cmd = "wrk --latency -t" + std::to_string(threads) + " -c" +
-                      std::to_string(connections) + " -d" + DURATION + " --timeout 5s" +
-                      (script.empty() ? "" : " -s " + script) + " " + url + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    WrkResult r;
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) {
-        std::fprintf(stderr, "wrk gave no figures:\n%s\n", out.c_str());
-        return std::nullopt;
-    }
-    r.rps = std::stod(m[1]);
-    if (std::regex_search(out, m, std::regex(R"(99%\s+([0-9.]+)(us|ms|s))"))) {
-        r.p99ms = toMs(m[1], m[2]);
-    }
-    if (std::regex_search(out, m, std::regex(R"(Non-2xx or 3xx responses:\s+(\d+))"))) {
-        r.errors += std::stol(m[1]);
-    }
-    if (std::regex_search(
-            out, m,
-            std::regex(
-                R"(Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+))"))) {
-        r.errors += std::stol(m[1]) + std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4]);
-    }
-    return r;
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 }  // namespace
@@ -255,12 +158,12 @@ int main() {
     std::string nginxUrl = "http://127.0.0.1:" + std::to_string(nginxPort) + "/answer.json";
     std::string script = (dir / "post.lua").string();
 
-    auto r1 = wrk(rankUrl, 1, script);
-    auto r64 = wrk(rankUrl, 64, script);
+    auto r1 = wrk(rankUrl, 1, script, WORKERS);
+    auto r64 = wrk(rankUrl, 64, script, WORKERS);
     std::optional<WrkResult> n1, n64;
     if (nginxUp) {
-        n1 = wrk(nginxUrl, 1, "");
-        n64 = wrk(nginxUrl, 64, "");
+        n1 = wrk(nginxUrl, 1, "", WORKERS);
+        n64 = wrk(nginxUrl, 64, "", WORKERS);
     }
     stopProcess(server);
     stopProcess(nginx);

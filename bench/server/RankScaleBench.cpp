@@ -4,6 +4,7 @@
 // their rates summed), beside nginx serving the same answer bytes as a static file in the same
 // run. Then the Redis index at one million players: a player's own place against a top-10
 // list. PostgreSQL and Redis are throw-away servers on free loopback ports.
+#include "BenchProcesses.h"
 #include "PostgresInstance.h"
 
 #include "server/PostgresStore.h"
@@ -40,6 +41,8 @@
 #error "PLIMZO_RANK_SERVER must name the server binary"
 #endif
 
+using namespace rankbench;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,13 +50,7 @@ using rankserver::TimeMs;
 
 const int WORKERS = 4;
 const int PLAYERS = 100'000;
-const char* DURATION = "4s";
 const int INDEX_PLAYERS = 1'000'000;
-
-std::string imeiOf(int i) {
-    std::string digits = std::to_string(i);
-    return "8620190" + std::string(10 - digits.size(), '0') + digits;
-}
 
 TimeMs wallNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -92,93 +89,6 @@ Server startServer(std::vector<std::string> options) {
     auto colon = line.rfind(':');
     if (colon != std::string::npos) s.port = std::atoi(line.c_str() + colon + 1);
     return s;
-}
-
-void stopProcess(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    int status;
-    for (int i = 0; i < 500; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-}
-
-// One request over a fresh connection; the answer's body.
-std::string fetch(int port, const std::string& request) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return "";
-    }
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string all;
-    char buf[16384];
-    ssize_t n;
-    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) all.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    auto at = all.find("\r\n\r\n");
-    return at == std::string::npos ? "" : all.substr(at + 4);
-}
-
-bool waitForPort(int port) {
-    for (int i = 0; i < 500; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
-        if (ok) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-struct WrkResult {
-    double rps = 0;
-    long errors = 0;
-};
-
-std::optional<WrkResult> wrk(const std::string& url, int connections, const std::string& script) {
-    int threads = std::min(connections, WORKERS);
-    std::string cmd = "wrk -t" + std::to_string(threads) + " -c" + std::to_string(connections) +
-                      " -d" + DURATION + " --timeout 5s" + (script.empty() ? "" : " -s " + script) +
-                      " " + url + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) {
-        std::fprintf(stderr, "wrk gave no figures:\n%s\n", out.c_str());
-        return std::nullopt;
-    }
-    WrkResult r;
-    r.rps = std::stod(m[1]);
-    if (std::regex_search(out, m, std::regex(R"(Non-2xx or 3xx responses:\s+(\d+))"))) {
-        r.errors += std::stol(m[1]);
-    }
-    if (std::regex_search(
-            out, m,
-            std::regex(
-                R"(Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+))"))) {
-        r.errors += std::stol(m[1]) + std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4]);
-    }
-    return r;
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // The same 100k players as the SQLite file holds, written by SQL in one transaction.
@@ -365,7 +275,7 @@ int main() {
                 std::vector<std::future<std::optional<WrkResult>>> runs;
                 for (const Server& sv : servers) {
                     runs.push_back(std::async(std::launch::async, wrk, url(sv.port),
-                                              64 / s.processes, script));
+                                              64 / s.processes, script, WORKERS));
                 }
                 double sum = 0;
                 for (auto& r : runs) {
@@ -407,7 +317,8 @@ int main() {
         }
         std::optional<WrkResult> n64;
         if (waitForPort(nginxPort)) {
-            n64 = wrk("http://127.0.0.1:" + std::to_string(nginxPort) + "/answer.json", 64, "");
+            n64 = wrk("http://127.0.0.1:" + std::to_string(nginxPort) + "/answer.json", 64, "",
+                      WORKERS);
         }
         stopProcess(nginx);
 
