@@ -2,9 +2,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/Image.h"
+#include "game/LeaveRun.h"
 #include "game/RunState.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -69,9 +69,7 @@ void Ball::update() {
 }
 
 void Ball::remove() {
-    auto& balls = runState().ballThings;
-    std::erase_if(balls, [this](const std::shared_ptr<Ball>& b) { return b.get() == this; });
-    removeFromParent();
+    leaveRun(runState().ballThings, *this);
 }
 
 engine::Rect Ball::getRect() const {

@@ -3,9 +3,8 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Random.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/LeaveRun.h"
 #include "game/RunState.h"
-
-#include <algorithm>
 
 namespace game {
 
@@ -33,9 +32,7 @@ void Belt::update() {
 }
 
 void Belt::remove() {
-    auto& belts = runState().beltThings;
-    std::erase_if(belts, [this](const std::shared_ptr<Belt>& b) { return b.get() == this; });
-    removeFromParent();
+    leaveRun(runState().beltThings, *this);
 }
 
 engine::Rect Belt::getRect() const {

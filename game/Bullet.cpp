@@ -3,10 +3,9 @@
 #include "engine/action/Actions.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "game/Hero.h"
+#include "game/LeaveRun.h"
 #include "game/RunState.h"
 #include "game/RunWorld.h"
-
-#include <algorithm>
 
 namespace game {
 
@@ -47,9 +46,7 @@ void Bullet::update() {
 }
 
 void Bullet::remove() {
-    auto& shots = runState().bulletThings;
-    std::erase_if(shots, [this](const std::shared_ptr<Bullet>& b) { return b.get() == this; });
-    removeFromParent();
+    leaveRun(runState().bulletThings, *this);
 }
 
 engine::Rect Bullet::getRect() const {

@@ -3,9 +3,8 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Random.h"
 #include "engine/render/Image.h"
+#include "game/LeaveRun.h"
 #include "game/RunState.h"
-
-#include <algorithm>
 
 namespace game {
 
@@ -61,9 +60,7 @@ void Item::update() {
 }
 
 void Item::remove() {
-    auto& items = runState().itemThings;
-    std::erase_if(items, [this](const std::shared_ptr<Item>& i) { return i.get() == this; });
-    removeFromParent();
+    leaveRun(runState().itemThings, *this);
 }
 
 engine::Rect Item::getRect() const {

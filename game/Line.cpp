@@ -2,9 +2,8 @@
 
 #include "engine/render/Image.h"
 #include "game/Ball.h"
+#include "game/LeaveRun.h"
 #include "game/RunState.h"
-
-#include <algorithm>
 
 namespace game {
 
@@ -34,9 +33,7 @@ void Line::update() {
 }
 
 void Line::remove() {
-    auto& lines = runState().lineThings;
-    std::erase_if(lines, [this](const std::shared_ptr<Line>& l) { return l.get() == this; });
-    removeFromParent();
+    leaveRun(runState().lineThings, *this);
 }
 
 }  // namespace game

@@ -3,9 +3,8 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Random.h"
 #include "engine/render/Image.h"
+#include "game/LeaveRun.h"
 #include "game/RunState.h"
-
-#include <algorithm>
 
 namespace game {
 
@@ -44,9 +43,7 @@ void Spear::update() {
 }
 
 void Spear::remove() {
-    auto& spears = runState().spearThings;
-    std::erase_if(spears, [this](const std::shared_ptr<Spear>& s) { return s.get() == this; });
-    removeFromParent();
+    leaveRun(runState().spearThings, *this);
 }
 
 engine::Rect Spear::getRect() const {

@@ -1,9 +1,8 @@
 #include "game/Spine.h"
 
 #include "engine/render/Image.h"
+#include "game/LeaveRun.h"
 #include "game/RunState.h"
-
-#include <algorithm>
 
 namespace game {
 
@@ -22,9 +21,7 @@ void Spine::update() {
 }
 
 void Spine::remove() {
-    auto& spines = runState().spineThings;
-    std::erase_if(spines, [this](const std::shared_ptr<Spine>& s) { return s.get() == this; });
-    removeFromParent();
+    leaveRun(runState().spineThings, *this);
 }
 
 engine::Rect Spine::getRect() const {
