@@ -54,100 +54,90 @@ protected:
 
 // ---- Interstitial cadence ----------------------------------------------------------------
 
-TEST_F(HostBridgeTest, FiveCutAdsReachTheHostOnceOnTheFifth) {
-    auto bridge = installAndroid();
-    bridge->answer("showCutAds", "shown");
-    testsupport::ConsoleCapture console;
-    testsupport::TraceCapture trace;
-    for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ(game::showCutAds(), std::nullopt);
-        EXPECT_EQ(game::cutNum(), i);
+// What reached a bridge, one text a call: class, method or selector, argument and signature.
+Lines callsOf(const host::ScriptedAndroidBridge& bridge) {
+    Lines out;
+    for (const auto& c : bridge.calls()) {
+        const std::string arg = c.arg.kind() == AndroidArg::Kind::number
+                                    ? std::to_string(c.arg.number())
+                                    : "\"" + c.arg.text() + "\"";
+        out.push_back(c.className + "." + c.method + "(" + arg + ") " + c.signature);
     }
-    // Counting alone calls nobody and says nothing.
-    EXPECT_TRUE(bridge->calls().empty());
-    EXPECT_TRUE(console.lines.empty());
-    EXPECT_TRUE(trace.of("host").empty());
-
-    EXPECT_EQ(game::showCutAds(), "shown");
-    EXPECT_EQ(game::cutNum(), 0);
-    ASSERT_EQ(bridge->calls().size(), 1u);
-    const auto& call = bridge->calls()[0];
-    EXPECT_EQ(call.className, fragment);
-    EXPECT_EQ(call.method, "showCutAds");
-    EXPECT_EQ(call.arg.kind(), AndroidArg::Kind::number);
-    EXPECT_EQ(call.arg.number(), 1);
-    EXPECT_EQ(call.signature, intSignature);
-    EXPECT_EQ(console.lines, Lines{"ret:\tshown"});
-    EXPECT_EQ(trace.of("host").size(), 1u);
+    return out;
 }
-
-TEST_F(HostBridgeTest, TenCutAdsReachTheHostOnTheFifthAndTenth) {
-    auto bridge = installAndroid();
-    std::vector<int> reached;
-    for (int i = 1; i <= 10; ++i) {
-        std::size_t before = bridge->calls().size();
-        game::showCutAds();
-        if (bridge->calls().size() > before) reached.push_back(i);
+Lines callsOf(const host::ScriptedIosBridge& bridge) {
+    Lines out;
+    for (const auto& c : bridge.calls())
+        out.push_back(c.className + "." + c.selector + (c.args ? "(args)" : "()"));
+    return out;
+}
+// The host calls the trace recorded, with or without a bridge.
+Lines tracedCalls(const testsupport::TraceCapture& trace) {
+    Lines out;
+    for (const auto& e : trace.of("host")) {
+        out.push_back(e["bridge"].get<std::string>() + " " + e["class"].get<std::string>() + "." +
+                      e["method"].get<std::string>() + "(" +
+                      (e.contains("arg") ? e["arg"].dump() : "") + ")");
     }
-    EXPECT_EQ(reached, (std::vector<int>{5, 10}));
+    return out;
 }
 
-TEST_F(HostBridgeTest, CallersShareOneCount) {
-    auto bridge = installAndroid();
-    // The title screen, the pause panel and the rank screen each ask for an advert.
-    std::function<void()> titleScreen = [] { game::showCutAds(); };
-    std::function<void()> pausePanel = [] { game::showCutAds(); };
-    std::function<void()> rankScreen = [] { game::showCutAds(); };
-    titleScreen();
-    titleScreen();
-    pausePanel();
-    // Other host operations do not count.
-    game::showSystemMessage("hi");
-    rankScreen();
-    EXPECT_EQ(bridge->calls().size(), 1u);  // only the toast
-    pausePanel();
-    ASSERT_EQ(bridge->calls().size(), 2u);
-    EXPECT_EQ(bridge->calls()[1].method, "showCutAds");
-}
-
-TEST_F(HostBridgeTest, WithoutABridgeTheCountAdvancesAndResetsSilently) {
-    testsupport::ConsoleCapture console;
-    testsupport::TraceCapture trace;
-    for (int i = 1; i <= 4; ++i) game::showCutAds();
-    EXPECT_EQ(game::cutNum(), 4);
-    EXPECT_TRUE(trace.of("host").empty());
-    EXPECT_EQ(game::showCutAds(), std::nullopt);
-    EXPECT_EQ(game::cutNum(), 0);
-    game::showCutAds();
-    EXPECT_EQ(game::cutNum(), 1);
-    EXPECT_TRUE(console.lines.empty());
-    // The fifth would have called the host: the trace says so.
-    auto events = trace.of("host");
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["bridge"], "none");
-    EXPECT_EQ(events[0]["class"], fragment);
-    EXPECT_EQ(events[0]["method"], "showCutAds");
-    EXPECT_EQ(events[0]["arg"], 1);
-}
-
-TEST_F(HostBridgeTest, AFailedCutAdGivesNot) {
-    auto bridge = installAndroid();
-    bridge->fail("showCutAds", "E1");
-    testsupport::ConsoleCapture console;
-    for (int i = 0; i < 4; ++i) game::showCutAds();
-    EXPECT_EQ(game::showCutAds(), "not");
-    EXPECT_EQ(console.lines, Lines{"android bridge error:\tE1"});
-}
-
-TEST_F(HostBridgeTest, OnIosTheFifthCutAdCallsShowcut) {
-    auto bridge = installIos();
-    for (int i = 0; i < 4; ++i) game::showCutAds();
-    EXPECT_TRUE(bridge->calls().empty());
-    EXPECT_EQ(game::showCutAds(), std::nullopt);
-    ASSERT_EQ(bridge->calls().size(), 1u);
-    EXPECT_EQ(bridge->calls()[0].className, "AppController");
-    EXPECT_EQ(bridge->calls()[0].selector, "showcut");
-    EXPECT_EQ(bridge->calls()[0].args, std::nullopt);
+// Every fifth request over the program reaches the host, whatever bridge there is; the
+// others only count, and call, write and trace nothing.
+TEST_F(HostBridgeTest, EveryFifthCutAdReachesTheHost) {
+    struct Case {
+        const char* bridge;
+        // Installs the bridge; gives what has reached it so far.
+        std::function<std::function<Lines()>()> install;
+        game::HostAnswer fifthAnswer;  // what every fifth request gives
+        Lines fifthConsole;            // and writes
+        std::string hostCall;          // what it passes to the bridge ("": none)
+        std::string traced;            // its trace event
+    };
+    const std::string androidCall = fragment + ".showCutAds(1) " + intSignature;
+    const Case cases[] = {
+        {"android answering",
+         [this]() -> std::function<Lines()> {
+             auto bridge = installAndroid();
+             bridge->answer("showCutAds", "shown");
+             return [bridge] { return callsOf(*bridge); };
+         },
+         "shown", Lines{"ret:\tshown"}, androidCall, "android " + fragment + ".showCutAds(1)"},
+        {"android failing",
+         [this]() -> std::function<Lines()> {
+             auto bridge = installAndroid();
+             bridge->fail("showCutAds", "E1");
+             return [bridge] { return callsOf(*bridge); };
+         },
+         "not", Lines{"android bridge error:\tE1"}, androidCall,
+         "android " + fragment + ".showCutAds(1)"},
+        {"ios",
+         [this]() -> std::function<Lines()> {
+             auto bridge = installIos();
+             return [bridge] { return callsOf(*bridge); };
+         },
+         std::nullopt, Lines{}, "AppController.showcut()", "ios AppController.showcut()"},
+        // Silently: the trace alone says that the host would have been called.
+        {"none", []() -> std::function<Lines()> { return [] { return Lines{}; }; }, std::nullopt,
+         Lines{}, "", "none " + fragment + ".showCutAds(1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bridge);
+        host::Bridges::removeAll();
+        game::resetCutNumForTests();
+        auto calls = c.install();
+        for (int i = 1; i <= 10; ++i) {
+            testsupport::ConsoleCapture console;
+            testsupport::TraceCapture trace;
+            const bool fifth = i % 5 == 0;
+            EXPECT_EQ(game::showCutAds(), fifth ? c.fifthAnswer : std::nullopt) << "request " << i;
+            EXPECT_EQ(game::cutNum(), i % 5) << "request " << i;
+            EXPECT_EQ(console.lines, fifth ? c.fifthConsole : Lines{}) << "request " << i;
+            EXPECT_EQ(tracedCalls(trace), fifth ? Lines{c.traced} : Lines{}) << "request " << i;
+            const Lines reached = c.hostCall.empty() ? Lines{} : Lines(i / 5, c.hostCall);
+            EXPECT_EQ(calls(), reached) << "request " << i;
+        }
+    }
 }
 
 // ---- Without any bridge ------------------------------------------------------------------
