@@ -1,5 +1,5 @@
-// The title screen: its controls, sounds and switches, the strolling runner, the advert
-// cadence of its visits and the back key.
+// The title screen: its controls, sounds and switches, the strolling runner and the back key
+// (its advert requests are in AdvertCadenceTest).
 #include "ScreenFixture.h"
 
 #include "ScriptedAndroidBridge.h"
@@ -115,38 +115,6 @@ TEST_F(MainSceneTest, TheRunnerPlaysItsStrollFramesAt42PerSecond) {
     EXPECT_EQ(frame(), engine::SpriteFrameCache::get("yidianqianpao0005"));
     advanceTo(1.0 / 42 * 23 + 0.0001);
     EXPECT_EQ(frame(), engine::SpriteFrameCache::get("yidianqianpao0000"));
-}
-
-// Every even visit counts one interstitial request; the first visit counts none.
-TEST_F(MainSceneTest, EvenVisitsCountAnAdvertRequest) {
-    startSession();
-    const int cutNumAfterVisit[] = {0, 1, 1, 2, 2, 3};
-    for (int visit = 1; visit <= 6; ++visit) {
-        show<MainScene>();
-        EXPECT_EQ(game::playTime, visit);
-        EXPECT_EQ(game::cutNum(), cutNumAfterVisit[visit - 1]) << "visit " << visit;
-    }
-}
-
-TEST_F(MainSceneTest, FiveRunnerTapsReachTheAdvertOnceAndAskForAToastEveryTime) {
-    auto bridge = std::make_shared<host::ScriptedAndroidBridge>();
-    host::Bridges::installAndroid(bridge);
-    startSession();
-    auto title = show<MainScene>();
-    auto count = [&](const std::string& method) {
-        return std::count_if(bridge->calls().begin(), bridge->calls().end(),
-                             [&](const auto& c) { return c.method == method; });
-    };
-    for (int taps = 1; taps <= 5; ++taps) {
-        auto at = title->hero->getPosition();
-        tap(at.x, at.y);
-        EXPECT_EQ(count("showCutAds"), taps == 5 ? 1 : 0) << "tap " << taps;
-        EXPECT_EQ(count("showToast"), taps) << "tap " << taps;
-        // The runner takes no touch: no button grew under it.
-        EXPECT_EQ(title->shareBtn->getScale(), 1);
-        advance(0.1);
-    }
-    EXPECT_EQ(bridge->calls().back().arg.text(), "谢谢你点我哦...");
 }
 
 TEST_F(MainSceneTest, TheBackKeyReleaseEndsTheDesktopGame) {

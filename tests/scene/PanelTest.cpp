@@ -2,7 +2,6 @@
 // with their sounds, the slide-out and what follows it.
 #include "ScreenFixture.h"
 
-#include "ScriptedAndroidBridge.h"
 #include "engine/core/LabelBMFont.h"
 #include "gameScene/ImageButton.h"
 #include "gameScene/OverLayer.h"
@@ -140,29 +139,6 @@ TEST_F(PanelTest, ThePausePanelIsBuiltInOrder) {
     EXPECT_EQ(pause.effectBtn->getPositionY(), pause.musicBtn->getPositionY());
     EXPECT_LT(pause.effectBtn->getPositionX(), pause.musicBtn->getPositionX());
     EXPECT_GT(pause.effectBtn->getPositionY(), pause.mainBtn->getPositionY());
-}
-
-// One interstitial request per panel: the fifth pause of the first run reaches the host.
-TEST_F(PanelTest, FivePausesInTheFirstRunReachTheAdvertOnTheFifth) {
-    auto bridge = std::make_shared<host::ScriptedAndroidBridge>();
-    host::Bridges::installAndroid(bridge);
-    startSession();
-    auto title = show<MainScene>();
-    click(*title->startBtn);
-    auto* run = running<GameScene>();
-    ASSERT_NE(run, nullptr);
-    auto adverts = [&] {
-        return std::count_if(bridge->calls().begin(), bridge->calls().end(),
-                             [](const auto& c) { return c.method == "showCutAds"; });
-    };
-    for (int pause = 1; pause <= 5; ++pause) {
-        click(*run->pauseBtn);
-        EXPECT_EQ(adverts(), pause == 5 ? 1 : 0) << "pause " << pause;
-        advance(0.3);
-        click(*run->pauseLayer->againBtn);
-        advance(0.3);
-        EXPECT_TRUE(game::runState().gameRun);
-    }
 }
 
 TEST_F(PanelTest, ResumingWaitsForThePanelToLeave) {
