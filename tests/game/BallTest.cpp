@@ -122,22 +122,6 @@ TEST_F(BallTest, BackFromTheLimitSwingsBackAtOnce) {
     EXPECT_NEAR(ball->angle, degrees(std::asin(170 / radius)) - 1, 1e-9);
 }
 
-TEST_F(BallTest, StandsStillWhileTheRunIsStopped) {
-    auto ball = hang(50, "forward");
-    auto rope = ropeOf(ball);
-    game::runState().gameRun = false;
-    ticks(30);
-    EXPECT_EQ(ball->x, pivotX + 50);
-    EXPECT_EQ(rope->getRotation(), 0);
-}
-
-TEST_F(BallTest, HitBoxIsInsetBy10Px) {
-    auto ball = hang(0, "forward");
-    // The 80 x 80 ball hangs 200 px below its pivot (600, 500): centred at (600, 300).
-    ASSERT_EQ(ball->getContentSize(), (engine::Size{80, 80}));
-    EXPECT_EQ(ball->getRect(), (engine::Rect{570, 270, 60, 60}));
-}
-
 TEST_F(BallTest, RopePointsAtItsBall) {
     auto ball = hang(0, "forward");
     auto rope = ropeOf(ball);

@@ -1,4 +1,5 @@
-// Belts and spikes on their own: the belt's random kind, the hit boxes, and when each leaves.
+// Belts and spikes on their own: the belt's random kind and when each leaves (their hit boxes
+// and the halt in EntityRulesTest).
 #include "engine/core/Random.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "tests/game/RunWorldFixture.h"
@@ -51,19 +52,6 @@ TEST_F(BeltSpineTest, KindComesFromOneDrawOfOneToFour) {
     }
 }
 
-TEST_F(BeltSpineTest, HitBoxes) {
-    auto [belt, spine] = addPair(1020);
-    engine::Size b = belt->getContentSize();
-    engine::Size s = spine->getContentSize();
-    EXPECT_EQ(belt->getRect(),
-              (engine::Rect{1020 - b.width / 2 + 40, 188 - b.height / 2, b.width, b.height}));
-    EXPECT_EQ(spine->getRect(), (engine::Rect{1220 - s.width / 2 + 15, 218 - s.height / 2,
-                                              s.width - 30, s.height - 5}));
-    // With the 400 x 40 belt and the 60 x 60 spike:
-    EXPECT_EQ(belt->getRect(), (engine::Rect{860, 168, 400, 40}));
-    EXPECT_EQ(spine->getRect(), (engine::Rect{1205, 188, 30, 55}));
-}
-
 TEST_F(BeltSpineTest, BeltLeavesOnlyWhenMoreThan400BehindAtItsOwnPace) {
     auto belt = addBelt(1000);
     auto& run = game::runState();
@@ -98,20 +86,6 @@ TEST_F(BeltSpineTest, SpikeLeavesAtExactly200Behind) {
         game::runState().spineThings.clear();
         world->removeAllChildren();
     }
-}
-
-TEST_F(BeltSpineTest, NothingLeavesWhileTheRunIsOff) {
-    addPair(1000);
-    auto& run = game::runState();
-    run.nowX = 5000;
-    run.gameRun = false;
-    advance(1);
-    EXPECT_EQ(run.beltThings.size(), 1u);
-    EXPECT_EQ(run.spineThings.size(), 1u);
-    run.gameRun = true;
-    advance(0.064);
-    EXPECT_TRUE(run.beltThings.empty());
-    EXPECT_TRUE(run.spineThings.empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Skull shots: the two low bounces, the growth until the first, the pace from the runner's
-// speed and the hit box that does not grow.
+// Skull shots: the two low bounces, the growth until the first and the pace from the runner's
+// speed (the hit box and the halt with the other entities, in EntityRulesTest).
 #include "game/Bullet.h"
 #include "tests/game/HazardFixture.h"
 
@@ -60,26 +60,6 @@ TEST_F(BulletTest, PaceFollowsTheRunnersSpeed) {
     ticks(1);
     EXPECT_EQ(shot->speedX, 450);
     EXPECT_NEAR(shot->x, 200 + 5.6 + 7.2, 1e-9);
-}
-
-TEST_F(BulletTest, HitBoxKeepsTheUnscaledSize) {
-    auto shot = fire(200, 300);
-    engine::Size s = shot->getContentSize();
-    ASSERT_GT(s.width, 0);
-    ticks(40);
-    ASSERT_NEAR(shot->getScale(), 1.64, 1e-9);
-    EXPECT_EQ(shot->getRect(),
-              (engine::Rect{shot->x - s.width / 2, shot->y - s.height / 2, s.width, s.height}));
-    EXPECT_NEAR(shot->getBoundingBox().width, s.width * 1.64, 1e-6) << "only the sprite grows";
-}
-
-TEST_F(BulletTest, StandsStillWhileTheRunIsStopped) {
-    auto shot = fire(200, 300);
-    game::runState().gameRun = false;
-    ticks(40);
-    EXPECT_EQ(shot->x, 200);
-    EXPECT_EQ(shot->y, 300);
-    EXPECT_EQ(shot->scale, 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Floating items: the step drawn by the score, bobbing between the bounds of their type, the
-// removal behind the view and the move-out.
+// Floating items: the step drawn by the score, bobbing between the bounds of their type and
+// the move-out (the halt, the removal behind the view and the hit box in EntityRulesTest).
 #include "game/Item.h"
 #include "tests/game/HazardFixture.h"
 
@@ -89,35 +89,6 @@ TEST_F(ItemTest, OtherTypesNeverTurn) {
     ticks(200);
     EXPECT_EQ(item->runDir, "down");
     EXPECT_DOUBLE_EQ(item->y, 300 - 200 * 5);
-}
-
-TEST_F(ItemTest, StandsStillWhileTheRunIsStopped) {
-    auto item = makeItem(*world, 600, 600, "sky");
-    game::runState().gameRun = false;
-    ticks(50);
-    EXPECT_EQ(item->y, 600);
-    game::runState().gameRun = true;
-    ticks(1);
-    EXPECT_EQ(std::abs(item->y - 600), item->speedY);
-}
-
-TEST_F(ItemTest, LeavesOnceMoreThan100PxBehindTheView) {
-    auto item = makeItem(*world, 600, 600, "sky");
-    game::runState().nowX = 700;
-    ticks(3);
-    EXPECT_EQ(game::runState().itemThings.size(), 1u);
-    game::runState().nowX = 700.5;
-    ticks(1);
-    EXPECT_TRUE(game::runState().itemThings.empty());
-    EXPECT_EQ(item->getParent(), nullptr);
-}
-
-TEST_F(ItemTest, HitBoxIsHalfTheWidthAndTheFullHeight) {
-    auto item = makeItem(*world, 600, 620, "sky");
-    engine::Size size = item->getContentSize();
-    ASSERT_GT(size.width, 0);
-    EXPECT_EQ(item->getRect(), (engine::Rect{600 - size.width / 4, 620 - size.height / 2,
-                                             size.width / 2, size.height}));
 }
 
 TEST_F(ItemTest, MoveOutSendsTheItemOffAndRemovesItEvenWhileStopped) {

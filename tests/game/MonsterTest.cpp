@@ -193,13 +193,4 @@ TEST_F(MonsterTest, TimerRunsInTheTickOfACatch) {
     EXPECT_EQ(game::runState().bulletThings[0]->x, 170) << "fired from where the catch put it";
 }
 
-TEST_F(MonsterTest, IdlesWhileTheRunIsStopped) {
-    auto m = pursuer(100);
-    game::runState().gameRun = false;
-    ticks(300);
-    EXPECT_EQ(m->x, 100);
-    EXPECT_EQ(game::Monster::shootTime, 0);
-    EXPECT_TRUE(game::runState().bulletThings.empty());
-}
-
 }  // namespace

@@ -1,5 +1,5 @@
-// Bobbing spears: turning at the top and the bottom, the 0.3 s rest as the spear's own timer,
-// and the removal behind the view.
+// Bobbing spears: turning at the top and the bottom and the 0.3 s rest as the spear's own
+// timer (the removal behind the view and the hit box in EntityRulesTest).
 #include "game/Spear.h"
 #include "tests/game/HazardFixture.h"
 
@@ -115,25 +115,6 @@ TEST_F(SpearTest, RestEndsWithTheSpear) {
     EXPECT_EQ(spear->getNumberOfRunningActions(), 0u);
     ticks(30);
     EXPECT_TRUE(spear->isStop);
-}
-
-TEST_F(SpearTest, LeavesOnceMoreThan100PxBehindTheView) {
-    auto spear = spearAt(150, "up");
-    game::runState().nowX = 700;
-    ticks(2);
-    EXPECT_EQ(game::runState().spearThings.size(), 1u);
-    game::runState().nowX = 700.25;
-    ticks(1);
-    EXPECT_TRUE(game::runState().spearThings.empty());
-    EXPECT_EQ(spear->getParent(), nullptr);
-}
-
-TEST_F(SpearTest, HitBoxStops10PxBelowTheTop) {
-    auto spear = spearAt(150, "up");
-    engine::Size s = spear->getContentSize();
-    ASSERT_GT(s.height, 10);
-    EXPECT_EQ(spear->getRect(),
-              (engine::Rect{600 - s.width / 2, 150 - s.height / 2, s.width, s.height - 10}));
 }
 
 }  // namespace
