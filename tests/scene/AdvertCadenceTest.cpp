@@ -51,11 +51,17 @@ public:
         click(*title->startBtn);
         ASSERT_NE(running<GameScene>(), nullptr);
     }
-    void pauseAndResume() {
+    void pause() {
         auto* run = running<GameScene>();
         ASSERT_NE(run, nullptr);
         click(*run->pauseBtn);
         advance(0.3);
+        ASSERT_NE(run->pauseLayer, nullptr);
+    }
+    void resume() {
+        auto* run = running<GameScene>();
+        ASSERT_NE(run, nullptr);
+        ASSERT_NE(run->pauseLayer, nullptr);
         click(*run->pauseLayer->againBtn);
         advance(0.3);
         EXPECT_TRUE(game::runState().gameRun);
@@ -141,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                    screens.visitTheTitle();
                    screens.startARun();
                },
-               [](AdvertCadenceTest& screens, int) { screens.pauseAndResume(); }},
+               [](AdvertCadenceTest& screens, int use) {
+                   if (use > 1) screens.resume();
+                   screens.pause();
+               }},
         Caller{"resultPanels", 1,
                [](AdvertCadenceTest& screens) {
                    screens.visitTheTitle();
@@ -171,10 +180,15 @@ TEST_F(AdvertCadenceTest, CallersShareOneCount) {
         {"pause",
          [&] {
              startARun();
-             pauseAndResume();
+             pause();
          },
          3, 0},
-        {"toolkit", [&] { askFromTheToolkit(); }, 4, 0},
+        {"toolkit",
+         [&] {
+             resume();
+             askFromTheToolkit();
+         },
+         4, 0},
         {"result panel", [&] { dieToTheResultPanel(); }, 0, 1},
         {"toolkit",
          [&] {
@@ -182,8 +196,13 @@ TEST_F(AdvertCadenceTest, CallersShareOneCount) {
              askFromTheToolkit();
          },
          1, 1},
-        {"pause", [&] { pauseAndResume(); }, 2, 1},
-        {"result panel", [&] { dieToTheResultPanel(); }, 3, 1},
+        {"pause", [&] { pause(); }, 2, 1},
+        {"result panel",
+         [&] {
+             resume();
+             dieToTheResultPanel();
+         },
+         3, 1},
         {"third title visit", [&] { backToTheTitle(); }, 3, 1},
         {"runner tap", [&] { tapTheRunner(); }, 4, 1},
         {"fourth title visit", [&] { visitTheTitle(); }, 0, 2},
