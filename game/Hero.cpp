@@ -31,9 +31,6 @@ void startJumping(Hero& hero) {
     startAnimation(hero, "yindiantiao%04d", 42, 1.0 / 43);
 }
 
-constexpr double groundY = 190;     // px, the runner's feet on the ground
-constexpr double jumpSpeedY = 450;  // px/s, upwards at the start of a jump
-
 }  // namespace
 
 Hero::Hero(RunWorld* layer)

@@ -19,9 +19,12 @@ public:
     explicit Hero(RunWorld* gameLayer);
     std::string className() const override { return "Hero"; }
 
+    static constexpr double groundY = 190;     // px, world y of the feet on the ground
+    static constexpr double jumpSpeedY = 450;  // px/s, upwards at the start of a jump
+
     RunWorld* gameLayer;         // the world layer that owns the runner
     double x = 450;              // px, world x of the middle of the feet
-    double y = 190;              // px, world y of the feet; 190 is the ground
+    double y = groundY;          // px, world y of the feet
     double normalSpeed = 300;    // px/s, running speed
     double speed = 300;          // px/s, current running speed, used off a belt
     double highSpeed = 400;      // px/s, set by speedUp

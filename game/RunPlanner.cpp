@@ -15,9 +15,6 @@ namespace game {
 
 namespace {
 
-constexpr double groundY = 190;     // px, the feet on the ground
-constexpr double jumpSpeedY = 450;  // px/s at the start of a jump
-
 // Two runners with the same key have the same future. On the ground the vertical speed
 // plays no part (the feet go back to 190 every tick, and a jump sets it anew), so it is left
 // out there, which lets runs that differ only in how long ago they landed meet.
@@ -43,7 +40,7 @@ int64_t fine(double v) {
 }
 
 Key keyOf(const RunView::Runner& r) {
-    bool grounded = r.running && r.canJump && r.y == groundY && r.speedY <= 0;
+    bool grounded = r.running && r.canJump && r.y == Hero::groundY && r.speedY <= 0;
     int flags =
         (r.canJump ? 1 : 0) | (r.running ? 2 : 0) | (r.isOnBelt ? 4 : 0) | ((r.belt + 1) << 3);
     return {fine(r.x), fine(r.y), grounded ? 0 : fine(r.speedY), flags};
@@ -84,8 +81,8 @@ RunPlanner::Step RunPlanner::step(RunView::Runner& r, const RunView& view) {
     r.x += s;
     r.speedY += r.g * deltatime;
     r.y += Hero::verticalStep(r.speedY);
-    if (r.y <= groundY) {
-        r.y = groundY;
+    if (r.y <= Hero::groundY) {
+        r.y = Hero::groundY;
         r.canJump = true;
         if (!r.running) {
             r.running = true;
@@ -111,7 +108,7 @@ RunPlanner::Step RunPlanner::step(RunView::Runner& r, const RunView& view) {
 void RunPlanner::tap(RunView::Runner& r) {
     r.running = false;
     r.canJump = false;
-    r.speedY = jumpSpeedY;
+    r.speedY = Hero::jumpSpeedY;
 }
 
 RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
