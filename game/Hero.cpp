@@ -56,14 +56,6 @@ void Hero::restartUpdates() {
     registerUpdates();
 }
 
-double Hero::verticalStep(double vy) {
-    return vy * deltatime - vy * deltatime * deltatime / 2;
-}
-
-engine::Rect Hero::rectAt(double heroX, double heroY, double frameWidth) {
-    return {heroX - frameWidth / 2 + 45, heroY + 5, 40, 60};
-}
-
 engine::Rect Hero::getRect() const {
     return rectAt(x, y, getContentSize().width);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Sprite.h"
+#include "game/RunState.h"
 
 #include <memory>
 #include <string>
@@ -53,11 +54,17 @@ public:
     // The death: splash, then the run scene's gameOver.
     void died();
 
+    // These two are defined here so that the planner's search, which calls them for every
+    // runner it foresees, can inline them.
     // The height gained in one tick at vertical speed `speedY` (already updated for the tick).
     // The second term is made of the speed, not of gravity: h = speedY × 0.015872.
-    static double verticalStep(double speedY);
+    static double verticalStep(double speedY) {
+        return speedY * deltatime - speedY * deltatime * deltatime / 2;
+    }
     // The hit box of a runner at (x, y) showing a frame `frameWidth` px wide.
-    static engine::Rect rectAt(double x, double y, double frameWidth);
+    static engine::Rect rectAt(double x, double y, double frameWidth) {
+        return {x - frameWidth / 2 + 45, y + 5, 40, 60};
+    }
 
 private:
     // Stops every action (updates and animation) and registers both updates anew, motion first.

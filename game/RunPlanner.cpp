@@ -6,9 +6,7 @@
 #include "game/Spine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 namespace game {
@@ -24,19 +22,65 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
-struct KeyHash {
-    size_t operator()(const Key& k) const {
-        uint64_t h = 1469598103934665603ull;
-        for (uint64_t v : {static_cast<uint64_t>(k.x), static_cast<uint64_t>(k.y),
-                           static_cast<uint64_t>(k.speedY), static_cast<uint64_t>(k.flags)}) {
-            h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        }
-        return static_cast<size_t>(h);
+size_t hashOf(const Key& k) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t v : {static_cast<uint64_t>(k.x), static_cast<uint64_t>(k.y),
+                       static_cast<uint64_t>(k.speedY), static_cast<uint64_t>(k.flags)}) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     }
+    return static_cast<size_t>(h);
+}
+
+// The keys met in one level of the search. Open addressing in one array, emptied by a new
+// round number instead of a sweep: a level inserts hundreds of keys, and a node-based set
+// spent more time allocating than the search spent stepping.
+class KeySet {
+public:
+    // Forgets every key; room for `count` keys at most half full.
+    void startRound(size_t count) {
+        size_t wanted = 16;
+        while (wanted < 2 * count) wanted *= 2;
+        if (wanted > slots_.size() || round_ == UINT32_MAX) {
+            slots_.assign(std::max(wanted, slots_.size()), Slot{});
+            round_ = 0;
+        }
+        ++round_;
+    }
+    // Whether `key` is new in this round (and now met).
+    bool insert(const Key& key) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.round != round_) {
+                slot = {key, round_};
+                return true;
+            }
+            if (slot.key == key) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        uint32_t round = 0;  // the round that filled it; any other means empty
+    };
+    std::vector<Slot> slots_;
+    uint32_t round_ = 0;
 };
 
+// std::llround(v * 1e6) without the library call (the search rounds three values for every
+// runner it meets). The cast truncates; the remainder is exact, so halves round away from
+// zero just as llround does. World coordinates stay far below the 2^53 where this would part.
 int64_t fine(double v) {
-    return std::llround(v * 1e6);
+    double scaled = v * 1e6;
+    auto whole = static_cast<int64_t>(scaled);
+    double rest = scaled - static_cast<double>(whole);
+    if (rest >= 0.5) {
+        ++whole;
+    } else if (rest <= -0.5) {
+        --whole;
+    }
+    return whole;
 }
 
 Key keyOf(const RunView::Runner& r) {
@@ -134,15 +178,15 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
     }
     Decision best;
     best.endX = view.runner.x;
+    // Two buffers, reused by every level: one the level, the other the next one in the making.
     std::vector<Node> next;
-    std::unordered_set<Key, KeyHash> seen;
+    KeySet seen;
     const Node* chosen = nullptr;
     for (int t = 1; t <= horizon && !level.empty(); ++t) {
         next.clear();
         for (const Node& n : level) {
-            Node after = n;
-            if (step(after.runner, view) == Step::dead) continue;
-            next.push_back(after);
+            next.push_back(n);
+            if (step(next.back().runner, view) == Step::dead) next.pop_back();
         }
         // A tap after this tick, wherever one would jump (the landing tick included).
         size_t stepped = next.size();
@@ -156,18 +200,20 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
         if (next.empty()) break;
 
         // Of the nodes with one future, the first keeps it.
-        seen.clear();
+        seen.startRound(next.size());
         size_t kept = 0;
         for (size_t i = 0; i < next.size(); ++i) {
-            if (seen.insert(keyOf(next[i].runner)).second) next[kept++] = next[i];
+            if (seen.insert(keyOf(next[i].runner))) next[kept++] = next[i];
         }
         next.resize(kept);
-        // Keep the root choices in order: waiting first.
-        std::stable_partition(next.begin(), next.end(),
-                              [](const Node& n) { return !n.tappedFirst; });
+        // The new level keeps the root choices in order, waiting first, each in the order met.
+        level.clear();
+        for (const Node& n : next)
+            if (!n.tappedFirst) level.push_back(n);
+        for (const Node& n : next)
+            if (n.tappedFirst) level.push_back(n);
 
         best.reached = t;
-        level.swap(next);
         const Node* furthest = &level.front();
         for (const Node& n : level) {
             if (n.runner.x > furthest->runner.x) furthest = &n;
