@@ -90,6 +90,38 @@ Key keyOf(const RunView::Runner& r) {
     return {fine(r.x), fine(r.y), grounded ? 0 : fine(r.speedY), flags};
 }
 
+// The body of RunPlanner::step, inline for the search, which steps every runner it meets.
+inline RunPlanner::Step stepRunner(RunView::Runner& r, const RunView& view) {
+    using Step = RunPlanner::Step;
+    double s =
+        r.isOnBelt && r.belt >= 0 ? view.belts[r.belt].speedX * deltatime : r.speed * deltatime;
+    r.x += s;
+    r.speedY += r.g * deltatime;
+    r.y += Hero::verticalStep(r.speedY);
+    if (r.y <= Hero::groundY) {
+        r.y = Hero::groundY;
+        r.canJump = true;
+        if (!r.running) {
+            r.running = true;
+            return Step::landed;
+        }
+    }
+    engine::Rect box = Hero::rectAt(r.x, r.y, r.frameWidth);
+    for (const auto& spike : view.spikes) {
+        if (box.intersects(spike.rect)) return Step::dead;
+    }
+    r.isOnBelt = false;
+    r.belt = -1;
+    for (size_t i = 0; i < view.belts.size(); ++i) {
+        if (box.intersects(view.belts[i].rect)) {
+            r.isOnBelt = true;
+            r.belt = static_cast<int>(i);
+            break;
+        }
+    }
+    return Step::alive;
+}
+
 }  // namespace
 
 RunView RunView::of(const Hero& hero, const RunState& run, double viewWidth) {
@@ -120,33 +152,7 @@ RunView RunView::of(const Hero& hero, const RunState& run, double viewWidth) {
 }
 
 RunPlanner::Step RunPlanner::step(RunView::Runner& r, const RunView& view) {
-    double s =
-        r.isOnBelt && r.belt >= 0 ? view.belts[r.belt].speedX * deltatime : r.speed * deltatime;
-    r.x += s;
-    r.speedY += r.g * deltatime;
-    r.y += Hero::verticalStep(r.speedY);
-    if (r.y <= Hero::groundY) {
-        r.y = Hero::groundY;
-        r.canJump = true;
-        if (!r.running) {
-            r.running = true;
-            return Step::landed;
-        }
-    }
-    engine::Rect box = Hero::rectAt(r.x, r.y, r.frameWidth);
-    for (const auto& spike : view.spikes) {
-        if (box.intersects(spike.rect)) return Step::dead;
-    }
-    r.isOnBelt = false;
-    r.belt = -1;
-    for (size_t i = 0; i < view.belts.size(); ++i) {
-        if (box.intersects(view.belts[i].rect)) {
-            r.isOnBelt = true;
-            r.belt = static_cast<int>(i);
-            break;
-        }
-    }
-    return Step::alive;
+    return stepRunner(r, view);
 }
 
 void RunPlanner::tap(RunView::Runner& r) {
@@ -186,7 +192,7 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
         next.clear();
         for (const Node& n : level) {
             next.push_back(n);
-            if (step(next.back().runner, view) == Step::dead) next.pop_back();
+            if (stepRunner(next.back().runner, view) == Step::dead) next.pop_back();
         }
         // A tap after this tick, wherever one would jump (the landing tick included).
         size_t stepped = next.size();
@@ -207,18 +213,19 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
         }
         next.resize(kept);
         // The new level keeps the root choices in order, waiting first, each in the order met.
+        // The furthest is the first of the largest x in that order.
         level.clear();
-        for (const Node& n : next)
-            if (!n.tappedFirst) level.push_back(n);
-        for (const Node& n : next)
-            if (n.tappedFirst) level.push_back(n);
-
-        best.reached = t;
-        const Node* furthest = &level.front();
-        for (const Node& n : level) {
-            if (n.runner.x > furthest->runner.x) furthest = &n;
+        size_t furthest = 0;
+        for (bool tapped : {false, true}) {
+            for (const Node& n : next) {
+                if (n.tappedFirst != tapped) continue;
+                if (!level.empty() && n.runner.x > level[furthest].runner.x)
+                    furthest = level.size();
+                level.push_back(n);
+            }
         }
-        chosen = furthest;
+        best.reached = t;
+        chosen = &level[furthest];
     }
     best.lives = best.reached == horizon;
     if (best.lives) {
@@ -228,7 +235,7 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
         for (const Node& n : level) {
             RunView::Runner r = n.runner;
             Step s = Step::alive;
-            while (!r.canJump && s != Step::dead) s = step(r, view);
+            while (!r.canJump && s != Step::dead) s = stepRunner(r, view);
             if (s == Step::dead) continue;
             if (!furthest || n.runner.x > furthest->runner.x) furthest = &n;
         }
