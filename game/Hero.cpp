@@ -56,6 +56,18 @@ void Hero::restartUpdates() {
     registerUpdates();
 }
 
+const char* Hero::stateName(State s) {
+    switch (s) {
+        case State::run:
+            return "run";
+        case State::jump:
+            return "jump";
+        case State::stop:
+            return "stop";
+    }
+    return "?";
+}
+
 engine::Rect Hero::getRect() const {
     return rectAt(x, y, getContentSize().width);
 }
@@ -71,7 +83,7 @@ void Hero::update() {
     if (y <= groundY) {
         y = groundY;
         canJump = true;
-        if (state != "run") speedNormal();
+        if (state != State::run) speedNormal();
     }
     setPosition(x, y);
     gameLayer->setPositionX(gameLayer->getPositionX() - s);
@@ -122,7 +134,7 @@ void Hero::findBeltContact(const engine::Rect& rect) {
 
 void Hero::jump() {
     if (!runState().gameRun) return;
-    state = "jump";
+    state = State::jump;
     canJump = false;
     restartUpdates();
     startJumping(*this);
@@ -132,14 +144,14 @@ void Hero::jump() {
 void Hero::run() {
     if (!runState().gameRun) return;
     restartUpdates();
-    state = "run";
+    state = State::run;
     startRunning(*this);
 }
 
 void Hero::stop() {
     if (!runState().gameRun) return;
     restartUpdates();
-    state = "stop";
+    state = State::stop;
     startBraking(*this);
 }
 

@@ -36,7 +36,12 @@ public:
     bool canJump = true;         // on the ground: the run scene may ask for a jump
     bool isOnBelt = false;       // belt contact found by the last collision step
     std::shared_ptr<Belt> belt;  // the belt in contact, or none
-    std::string state = "run";   // "run", "jump" or "stop"
+    // What the runner is doing: its landing runs again only after a jump or a stop.
+    enum class State { run, jump, stop };
+    State state = State::run;
+
+    // The state's name as the trace prints it: "run", "jump" or "stop".
+    static const char* stateName(State state);
 
     // The motion step, every tick.
     void update();

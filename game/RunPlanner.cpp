@@ -135,7 +135,7 @@ RunView RunView::of(const Hero& hero, const RunState& run, double viewWidth) {
     r.g = hero.g;
     r.frameWidth = hero.getContentSize().width;
     r.canJump = hero.canJump;
-    r.running = hero.state == "run";
+    r.running = hero.state == Hero::State::run;
     r.isOnBelt = hero.isOnBelt;
     for (const auto& b : run.beltThings) {
         if (b->x - b->getContentSize().width / 2 >= rightEdge) continue;

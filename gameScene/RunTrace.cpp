@@ -28,7 +28,7 @@ Json heroOf(const game::Hero& hero) {
     h["x"] = hero.x;
     h["y"] = hero.y;
     h["speedY"] = hero.speedY;
-    h["state"] = hero.state;
+    h["state"] = game::Hero::stateName(hero.state);
     h["canJump"] = hero.canJump;
     h["isOnBelt"] = hero.isOnBelt;
     h["belt"] = hero.isOnBelt && hero.belt ? Json(hero.belt->x) : Json(nullptr);

@@ -49,7 +49,7 @@ TEST_F(HeroTest, JumpFromTheGroundRisesFallsAndLandsAfter51Steps) {
     ticks(3);
     double startX = hero->x;
     hero->jump();
-    EXPECT_EQ(hero->state, "jump");
+    EXPECT_EQ(hero->state, Hero::State::jump);
     EXPECT_FALSE(hero->canJump);
     EXPECT_TRUE(shows("yindiantiao0000"));
 
@@ -59,7 +59,7 @@ TEST_F(HeroTest, JumpFromTheGroundRisesFallsAndLandsAfter51Steps) {
         heights.push_back(hero->y);
         if (k < 51) {
             EXPECT_FALSE(hero->canJump) << "step " << k;
-            EXPECT_EQ(hero->state, "jump") << "step " << k;
+            EXPECT_EQ(hero->state, Hero::State::jump) << "step " << k;
         }
     }
     EXPECT_NEAR(heights[0] - 190, 6.863, 1e-3);
@@ -69,7 +69,7 @@ TEST_F(HeroTest, JumpFromTheGroundRisesFallsAndLandsAfter51Steps) {
     EXPECT_GT(heights[49], 190);
     EXPECT_EQ(hero->y, 190);
     EXPECT_TRUE(hero->canJump);
-    EXPECT_EQ(hero->state, "run");
+    EXPECT_EQ(hero->state, Hero::State::run);
     EXPECT_TRUE(shows("yidianqianchong0000"));
     EXPECT_NEAR(hero->x - startX, 244.8, 1e-9);
     EXPECT_EQ(hero->getNumberOfRunningActions(), 3u);  // motion, collision, running animation
@@ -95,7 +95,7 @@ TEST_F(HeroTest, JumpWhileTheRunIsOffChangesNothing) {
     auto frame = hero->getSpriteFrame();
     size_t actions = hero->getNumberOfRunningActions();
     hero->jump();
-    EXPECT_EQ(hero->state, "run");
+    EXPECT_EQ(hero->state, Hero::State::run);
     EXPECT_TRUE(hero->canJump);
     EXPECT_EQ(hero->speedY, speedY);
     EXPECT_EQ(hero->getSpriteFrame(), frame);
@@ -111,14 +111,14 @@ TEST_F(HeroTest, ModeOperationsSetStateSpeedAndAnimation) {
     struct Case {
         const char* name;
         void (Hero::*op)();
-        const char* state;
+        Hero::State state;
         double speed;
         const char* frame;
     };
     const Case cases[] = {
-        {"speedUp", &Hero::speedUp, "run", 400, "yidianqianchong0000"},
-        {"speedDown", &Hero::speedDown, "stop", 50, "yidianshache0000"},
-        {"speedNormal", &Hero::speedNormal, "run", 300, "yidianqianchong0000"},
+        {"speedUp", &Hero::speedUp, Hero::State::run, 400, "yidianqianchong0000"},
+        {"speedDown", &Hero::speedDown, Hero::State::stop, 50, "yidianshache0000"},
+        {"speedNormal", &Hero::speedNormal, Hero::State::run, 300, "yidianqianchong0000"},
     };
     for (const auto& c : cases) {
         (hero.get()->*c.op)();
@@ -131,7 +131,7 @@ TEST_F(HeroTest, ModeOperationsSetStateSpeedAndAnimation) {
     // Braking ends at the first step on the ground.
     hero->speedDown();
     ticks(1);
-    EXPECT_EQ(hero->state, "run");
+    EXPECT_EQ(hero->state, Hero::State::run);
     EXPECT_EQ(hero->speed, 300);
 }
 
@@ -206,7 +206,7 @@ TEST_F(HeroTest, PassingAndContactInOneStepScoreAndDie) {
     hero->y = 240;
     hero->speedY = -200;
     hero->canJump = false;
-    hero->state = "jump";
+    hero->state = Hero::State::jump;
     addSpine(450.0 + 300.0 * game::deltatime);
     ticks(1);
     EXPECT_EQ(game::runState().scoreNumber, 1);
@@ -276,6 +276,12 @@ TEST_F(HeroTest, RunnerStaysAtScreenX450ThroughBeltsAndJumps) {
         ASSERT_NEAR(hero->x + world->getPositionX(), 450, 1e-9) << "step " << k;
         ASSERT_NEAR(hero->x - game::runState().nowX, 450, 1e-9) << "step " << k;
     }
+}
+
+TEST(HeroStateTest, EachStateHasTheNameTheTracePrints) {
+    EXPECT_STREQ(Hero::stateName(Hero::State::run), "run");
+    EXPECT_STREQ(Hero::stateName(Hero::State::jump), "jump");
+    EXPECT_STREQ(Hero::stateName(Hero::State::stop), "stop");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(RunPlannerTest, PlannedRunnerFollowsTheRealOneStepForStep) {
         ASSERT_EQ(planned.y, hero->y) << "step " << k;
         ASSERT_EQ(planned.speedY, hero->speedY) << "step " << k;
         ASSERT_EQ(planned.canJump, hero->canJump) << "step " << k;
-        ASSERT_EQ(planned.running, hero->state == "run") << "step " << k;
+        ASSERT_EQ(planned.running, hero->state == game::Hero::State::run) << "step " << k;
         ASSERT_EQ(planned.isOnBelt, hero->isOnBelt) << "step " << k;
         ASSERT_EQ(planned.belt >= 0 ? game::runState().beltThings[planned.belt] : nullptr,
                   hero->belt)

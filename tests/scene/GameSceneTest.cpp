@@ -70,7 +70,7 @@ TEST_F(GameSceneTest, BandsKeepTheRunnersPaceOnBelts) {
 TEST_F(GameSceneTest, TapOnTheGroundJumps) {
     ticks(3);
     tap(tapX, tapY);
-    EXPECT_EQ(hero().state, "jump");
+    EXPECT_EQ(hero().state, game::Hero::State::jump);
     EXPECT_FALSE(hero().canJump);
     EXPECT_EQ(hero().speedY, 450);
 }
@@ -81,12 +81,12 @@ TEST_F(GameSceneTest, SpaceKeyTapsLikeAFinger) {
     d.postKey(d.now(), engine::Key::Space, engine::KeyPhase::Pressed);
     d.postKey(d.now(), engine::Key::Space, engine::KeyPhase::Released);
     advance(0);
-    EXPECT_EQ(hero().state, "jump");
+    EXPECT_EQ(hero().state, game::Hero::State::jump);
     ticks(60);
     EXPECT_TRUE(hero().canJump);
     d.postKey(d.now(), engine::Key::Back, engine::KeyPhase::Pressed);
     advance(0);
-    EXPECT_EQ(hero().state, "run");
+    EXPECT_EQ(hero().state, game::Hero::State::run);
 }
 
 TEST_F(GameSceneTest, TwoFingersTogetherGiveOneJumpAndLeaveTheGestureUnclaimed) {
@@ -94,7 +94,7 @@ TEST_F(GameSceneTest, TwoFingersTogetherGiveOneJumpAndLeaveTheGestureUnclaimed) 
     auto& d = engine::Director::get();
     d.postTouches(d.now(), engine::TouchPhase::Began, {{1, {700, 320}}, {2, {900, 300}}});
     advance(0);
-    EXPECT_EQ(hero().state, "jump");
+    EXPECT_EQ(hero().state, game::Hero::State::jump);
     ticks(1);
     EXPECT_NEAR(hero().speedY, 450 - 17.6, 1e-9);
     // The second point found the runner in the air: the event was not claimed, so a third
@@ -102,12 +102,12 @@ TEST_F(GameSceneTest, TwoFingersTogetherGiveOneJumpAndLeaveTheGestureUnclaimed) 
     ticks(55);
     ASSERT_TRUE(hero().canJump);
     touchDown(3, tapX, tapY);
-    EXPECT_EQ(hero().state, "run");
+    EXPECT_EQ(hero().state, game::Hero::State::run);
     d.postTouches(d.now(), engine::TouchPhase::Ended,
                   {{1, {700, 320}}, {2, {900, 300}}, {3, {tapX, tapY}}});
     advance(0);
     tap(tapX, tapY);
-    EXPECT_EQ(hero().state, "jump");
+    EXPECT_EQ(hero().state, game::Hero::State::jump);
 }
 
 TEST_F(GameSceneTest, TapInTheAirShutsTheLayerOutUntilEveryFingerIsUp) {
@@ -117,11 +117,11 @@ TEST_F(GameSceneTest, TapInTheAirShutsTheLayerOutUntilEveryFingerIsUp) {
     ticks(50);
     ASSERT_TRUE(hero().canJump);
     touchDown(2, tapX, tapY);  // landed, but the gesture is still shut out
-    EXPECT_EQ(hero().state, "run");
+    EXPECT_EQ(hero().state, game::Hero::State::run);
     touchUp(2, tapX, tapY);
     touchUp(1, tapX, tapY);
     touchDown(3, tapX, tapY);  // a new gesture
-    EXPECT_EQ(hero().state, "jump");
+    EXPECT_EQ(hero().state, game::Hero::State::jump);
     touchUp(3, tapX, tapY);
 }
 
@@ -143,7 +143,7 @@ TEST_F(GameSceneTest, TapsChangeNothingWhilePausedDyingOrOver) {
         double x = hero().x, speedY = hero().speedY;
         tap(tapX, tapY);
         ticks(3);
-        EXPECT_EQ(hero().state, "run") << name;
+        EXPECT_EQ(hero().state, game::Hero::State::run) << name;
         EXPECT_TRUE(hero().canJump) << name;
         EXPECT_EQ(hero().speedY, speedY) << name;
         EXPECT_EQ(hero().x, x) << name;
@@ -160,7 +160,8 @@ TEST_F(GameSceneTest, PauseButtonClicksAtThePressAndPausesAtTheRelease) {
     ASSERT_EQ(audio.size(), audioBefore + 1);
     EXPECT_EQ(audio.back()["file"], "music/click.mp3");
     EXPECT_TRUE(game::runState().gameRun);
-    EXPECT_EQ(hero().state, "run");  // the button claimed the touch: no jump behind it
+    EXPECT_EQ(hero().state,
+              game::Hero::State::run);  // the button claimed the touch: no jump behind it
 
     touchUp(1, 900, 300);  // lifted away from the button: still a release
     EXPECT_EQ(scene->pauseBtn->getScale(), 1);
