@@ -29,7 +29,7 @@ Ball::Ball(RunWorld* layer, double pivotX, double pivotY, double radius, double 
       x(ballX),
       y(ballY),
       angle(ballAngle) {
-    dir = engine::Random::uniformInt(1, 2) == 1 ? "forward" : "back";
+    dir = engine::Random::uniformInt(1, 2) == 1 ? Dir::forward : Dir::back;
     schedule([this] { update(); }, deltatime);
 }
 
@@ -39,13 +39,13 @@ void Ball::update() {
     // The turn is decided from where the last tick left the ball, so it swings a little past
     // the limit before it comes back.
     if (x > forwardX) {
-        dir = "back";
+        dir = Dir::back;
     } else if (x < backX) {
-        dir = "forward";
+        dir = Dir::forward;
     }
     // The deflection shrinks on the way to the bottom and grows on the way out; the angle is
     // changed first and the new x uses the changed value.
-    if (dir == "forward") {
+    if (dir == Dir::forward) {
         if (x < circleX) {
             angle -= angleSpeed;
             x = circleX - circleR * sinDegrees(angle);

@@ -28,7 +28,11 @@ public:
     double y;               // px, world y of the centre
     double angle;           // degrees from straight down; the side is told by x against circleX
     double angleSpeed = 1;  // degrees per tick
-    std::string dir;        // "forward" (swinging right) or "back" (swinging left)
+    // Swinging right or left; the trace prints dirName's text.
+    enum class Dir { forward, back };
+    Dir dir;
+    // "forward" or "back", as the trace prints it.
+    static constexpr const char* dirName(Dir d) { return d == Dir::forward ? "forward" : "back"; }
 
     // Every tick: turn past the limits, step the angle, place the ball on the circle, removal.
     void update();

@@ -27,20 +27,20 @@ void Bullet::update() {
     // stands on.
     speedX = gameLayer->hero->speed + lead;
     x += speedX * deltatime;
-    y += dir == "down" ? -speedY * deltatime : speedY * deltatime;
+    y += dir == VerticalDir::down ? -speedY * deltatime : speedY * deltatime;
     if (time == 0) {
         scale += 0.02;
         setScale(scale);
     }
-    if (dir == "down" && y <= floorY) {
-        dir = "up";
+    if (dir == VerticalDir::down && y <= floorY) {
+        dir = VerticalDir::up;
         ++time;
         if (time >= 2) {
             remove();
             return;
         }
-    } else if (dir == "up" && y >= ceilingY) {
-        dir = "down";
+    } else if (dir == VerticalDir::up && y >= ceilingY) {
+        dir = VerticalDir::down;
     }
     setPosition(x, y);
 }

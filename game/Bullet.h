@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Sprite.h"
+#include "game/VerticalDir.h"
 
 #include <string>
 
@@ -16,14 +17,14 @@ public:
     Bullet(RunWorld* gameLayer, double x, double y);
     std::string className() const override { return "Bullet"; }
 
-    RunWorld* gameLayer;       // the world layer that owns the shot
-    double x;                  // px, world x of the centre
-    double y;                  // px, world y of the centre
-    double speedX;             // px/s forward: the runner's speed + 50
-    double speedY = 200;       // px/s vertical
-    std::string dir = "down";  // "down" or "up"
-    int time = 0;              // bounces so far
-    double scale = 1;          // the sprite's scale; grows by 0.02 a tick until the first bounce
+    RunWorld* gameLayer;                  // the world layer that owns the shot
+    double x;                             // px, world x of the centre
+    double y;                             // px, world y of the centre
+    double speedX;                        // px/s forward: the runner's speed + 50
+    double speedY = 200;                  // px/s vertical
+    VerticalDir dir = VerticalDir::down;  // falling or rising
+    int time = 0;                         // bounces so far
+    double scale = 1;  // the sprite's scale; grows by 0.02 a tick until the first bounce
 
     // Every tick: speed from the runner, move, grow, bounce (and leave at the second).
     void update();

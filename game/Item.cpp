@@ -29,8 +29,11 @@ Item::Item(RunWorld* layer, double itemX, double itemY, std::string itemType)
       gameLayer(layer),
       x(itemX),
       y(itemY),
-      type(std::move(itemType)) {
-    runDir = engine::Random::uniformInt(1, 2) == 1 ? "up" : "down";
+      type(std::move(itemType)),
+      bounds_(type == "sky"      ? Bounds::sky
+              : type == "ground" ? Bounds::ground
+                                 : Bounds::none) {
+    runDir = engine::Random::uniformInt(1, 2) == 1 ? VerticalDir::up : VerticalDir::down;
     StepBand band = stepBand(runState().scoreNumber);
     speedY = static_cast<double>(engine::Random::uniformInt(band.low, band.high));
     schedule([this] { update(); }, deltatime);
@@ -39,21 +42,21 @@ Item::Item(RunWorld* layer, double itemX, double itemY, std::string itemType)
 void Item::update() {
     const RunState& run = runState();
     if (!run.gameRun || isStop) return;
-    y += runDir == "up" ? speedY : -speedY;
+    y += runDir == VerticalDir::up ? speedY : -speedY;
     setPosition(x, y);
     // The turn comes after the move has been shown: the item stands past its bound for one
     // tick, by less than one step.
-    if (type == "sky") {
+    if (bounds_ == Bounds::sky) {
         if (y >= skyTop) {
-            runDir = "down";
+            runDir = VerticalDir::down;
         } else if (y <= skyBottom) {
-            runDir = "up";
+            runDir = VerticalDir::up;
         }
-    } else if (type == "ground") {
+    } else if (bounds_ == Bounds::ground) {
         if (y <= groundBottom) {
-            runDir = "up";
+            runDir = VerticalDir::up;
         } else if (y >= groundTop) {
-            runDir = "down";
+            runDir = VerticalDir::down;
         }
     }
     if (x - run.nowX < behindView) remove();
@@ -71,7 +74,7 @@ engine::Rect Item::getRect() const {
 void Item::moveOut() {
     using namespace engine::actions;
     isStop = true;
-    double dy = type == "sky" ? 600 : -600;
+    double dy = bounds_ == Bounds::sky ? 600 : -600;
     // x and y keep the values they had: only the sprite travels.
     runAction(sequence({moveBy(1.0, {0, dy}), callFunc([this] { remove(); })}));
 }

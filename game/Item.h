@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Sprite.h"
+#include "game/VerticalDir.h"
 
 #include <string>
 
@@ -17,13 +18,13 @@ public:
     Item(RunWorld* gameLayer, double x, double y, std::string type);
     std::string className() const override { return "Item"; }
 
-    RunWorld* gameLayer;  // the world layer that owns the item
-    double x;             // px, world x of the centre
-    double y;             // px, world y of the centre
-    std::string type;     // "sky" (500..750), "ground" (-200..0), anything else: no bounds
-    std::string runDir;   // "up" or "down"
-    double speedY;        // px per tick (not per second), a whole number
-    bool isStop = false;  // moveOut has begun: the update no longer moves the item
+    RunWorld* gameLayer;     // the world layer that owns the item
+    double x;                // px, world x of the centre
+    double y;                // px, world y of the centre
+    const std::string type;  // "sky" (500..750), "ground" (-200..0), anything else: no bounds
+    VerticalDir runDir;      // rising or falling
+    double speedY;           // px per tick (not per second), a whole number
+    bool isStop = false;     // moveOut has begun: the update no longer moves the item
 
     // Every tick: move, turn at the bounds, removal test.
     void update();
@@ -41,6 +42,11 @@ public:
         int high;  // px per tick, largest step
     };
     static StepBand stepBand(int score);
+
+private:
+    // The bounds of `type`, worked out once: the update reads them every tick.
+    enum class Bounds { sky, ground, none };
+    const Bounds bounds_;
 };
 
 }  // namespace game

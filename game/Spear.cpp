@@ -17,7 +17,7 @@ Spear::Spear(RunWorld* layer, double spearX, double spearY)
       gameLayer(layer),
       x(spearX),
       y(spearY) {
-    dir = engine::Random::uniformInt(1, 2) == 1 ? "up" : "down";
+    dir = engine::Random::uniformInt(1, 2) == 1 ? VerticalDir::up : VerticalDir::down;
     speedY = static_cast<double>(engine::Random::uniformInt(100, 200));
     downValue = static_cast<double>(engine::Random::uniformInt(90, 110));
     schedule([this] { update(); }, deltatime);
@@ -27,9 +27,9 @@ void Spear::update() {
     const RunState& run = runState();
     if (!run.gameRun || isStop) return;
     if (y >= upValue) {
-        dir = "down";
+        dir = VerticalDir::down;
     } else if (y <= downValue) {
-        dir = "up";
+        dir = VerticalDir::up;
         isStop = true;
         // The rest is the spear's own timer: it runs out also while the run is stopped, and
         // it ends with the spear if the spear leaves first.
@@ -37,7 +37,7 @@ void Spear::update() {
         runAction(sequence({delay(restTime), callFunc([this] { isStop = false; })}));
     }
     // The tick that begins a rest still makes its step.
-    y += dir == "down" ? -speedY * deltatime : speedY * deltatime;
+    y += dir == VerticalDir::down ? -speedY * deltatime : speedY * deltatime;
     setPosition(x, y);
     if (x - run.nowX < behindView) remove();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Sprite.h"
+#include "game/VerticalDir.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ public:
     RunWorld* gameLayer;   // the world layer that owns the spear
     double x;              // px, world x of the centre
     double y;              // px, world y of the centre
-    std::string dir;       // "up" or "down"
+    VerticalDir dir;       // rising or falling
     double speedY;         // px/s, a whole number in 100..200
     double upValue = 180;  // px: at or above this the spear turns down
     double downValue;  // px, a whole number in 90..110: at or below it the spear turns up and rests

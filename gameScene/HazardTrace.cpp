@@ -36,7 +36,7 @@ void traceHazards(Json& tick, const GameLayer& world) {
         return Json{{"x", i.x},
                     {"y", i.y},
                     {"type", i.type},
-                    {"runDir", i.runDir},
+                    {"runDir", game::dirName(i.runDir)},
                     {"speedY", i.speedY},
                     {"isStop", i.isStop},
                     {"rect", rectOf(i.getRect())}};
@@ -47,7 +47,7 @@ void traceHazards(Json& tick, const GameLayer& world) {
                     {"circleX", b.circleX},
                     {"circleY", b.circleY},
                     {"angle", b.angle},
-                    {"dir", b.dir},
+                    {"dir", game::Ball::dirName(b.dir)},
                     {"rect", rectOf(b.getRect())}};
     });
     addList(tick, "lines", run.lineThings, [](const game::Line& l) {
@@ -60,16 +60,20 @@ void traceHazards(Json& tick, const GameLayer& world) {
     addList(tick, "spears", run.spearThings, [](const game::Spear& s) {
         return Json{{"x", s.x},
                     {"y", s.y},
-                    {"dir", s.dir},
+                    {"dir", game::dirName(s.dir)},
                     {"speedY", s.speedY},
                     {"downValue", s.downValue},
                     {"isStop", s.isStop},
                     {"rect", rectOf(s.getRect())}};
     });
     addList(tick, "bullets", run.bulletThings, [](const game::Bullet& b) {
-        return Json{
-            {"x", b.x},       {"y", b.y},         {"speedX", b.speedX},         {"dir", b.dir},
-            {"time", b.time}, {"scale", b.scale}, {"rect", rectOf(b.getRect())}};
+        return Json{{"x", b.x},
+                    {"y", b.y},
+                    {"speedX", b.speedX},
+                    {"dir", game::dirName(b.dir)},
+                    {"time", b.time},
+                    {"scale", b.scale},
+                    {"rect", rectOf(b.getRect())}};
     });
     for (const auto& child : world.getChildren()) {
         const auto* pursuer = dynamic_cast<const game::Monster*>(child.get());

@@ -25,7 +25,7 @@ double sinDeg(double d) {
 class BallTest : public HazardTest {
 protected:
     // A ball hung `offset` px right of the pivot, on the circle, swinging `dir`.
-    std::shared_ptr<game::Ball> hang(double offset, const std::string& dir) {
+    std::shared_ptr<game::Ball> hang(double offset, game::Ball::Dir dir) {
         double angle = degrees(std::asin(std::abs(offset) / radius));
         double y = pivotY - radius * std::cos(angle * std::numbers::pi / 180);
         auto ball = std::make_shared<game::Ball>(world.get(), pivotX, pivotY, radius,
@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(BallTest, FieldsStartFromThePivot) {
-    auto ball = hang(0, "forward");
+    auto ball = hang(0, game::Ball::Dir::forward);
     EXPECT_EQ(ball->forwardX, pivotX + 170);
     EXPECT_EQ(ball->backX, pivotX - 170);
     EXPECT_EQ(ball->angleSpeed, 1);
@@ -53,7 +53,7 @@ TEST_F(BallTest, FieldsStartFromThePivot) {
     for (int i = 0; i < 100; ++i) {
         forward +=
             game::Ball(world.get(), pivotX, pivotY, radius, pivotX, pivotY - radius, 0).dir ==
-            "forward";
+            game::Ball::Dir::forward;
     }
     EXPECT_GT(forward, 20);
     EXPECT_LT(forward, 80);
@@ -63,19 +63,20 @@ TEST_F(BallTest, FieldsStartFromThePivot) {
 TEST_F(BallTest, FirstStepUsesTheChangedAngle) {
     struct Case {
         double offset;
-        const char* dir;
+        game::Ball::Dir dir;
         double angleChange;
     };
-    const Case cases[] = {{0, "forward", +1}, {0, "back", +1},       {100, "forward", +1},
-                          {100, "back", -1},  {-100, "forward", -1}, {-100, "back", +1}};
+    using Dir = game::Ball::Dir;
+    const Case cases[] = {{0, Dir::forward, +1}, {0, Dir::back, +1},       {100, Dir::forward, +1},
+                          {100, Dir::back, -1},  {-100, Dir::forward, -1}, {-100, Dir::back, +1}};
     for (const Case& c : cases) {
         auto ball = hang(c.offset, c.dir);
         double angle = ball->angle + c.angleChange;
         ticks(1);
-        EXPECT_NEAR(ball->angle, angle, 1e-9) << c.offset << " " << c.dir;
-        bool right = std::string(c.dir) == "forward" ? c.offset >= 0 : c.offset > 0;
+        EXPECT_NEAR(ball->angle, angle, 1e-9) << c.offset << " " << game::Ball::dirName(c.dir);
+        bool right = c.dir == Dir::forward ? c.offset >= 0 : c.offset > 0;
         double x = pivotX + (right ? 1 : -1) * radius * sinDeg(angle);
-        EXPECT_NEAR(ball->x, x, 1e-9) << c.offset << " " << c.dir;
+        EXPECT_NEAR(ball->x, x, 1e-9) << c.offset << " " << game::Ball::dirName(c.dir);
         EXPECT_NEAR(ball->y, pivotY - std::sqrt(radius * radius - (x - pivotX) * (x - pivotX)),
                     1e-9);
         EXPECT_EQ(ball->getPosition(), (engine::Vec2{ball->x, ball->y}));
@@ -84,18 +85,18 @@ TEST_F(BallTest, FirstStepUsesTheChangedAngle) {
 }
 
 TEST_F(BallTest, SwingsOutTo171Point8AndBack) {
-    auto ball = hang(170, "forward");
+    auto ball = hang(170, game::Ball::Dir::forward);
     ticks(1);
     EXPECT_NEAR(ball->x - pivotX, 171.8, 0.05);
-    EXPECT_EQ(ball->dir, "forward");
+    EXPECT_EQ(ball->dir, game::Ball::Dir::forward);
     ticks(1);
-    EXPECT_EQ(ball->dir, "back");
+    EXPECT_EQ(ball->dir, game::Ball::Dir::back);
     EXPECT_NEAR(ball->x - pivotX, 170, 1e-9);
 
     // A few full swings: both sides reach about 171.8 px, never more, always on the circle.
     double left = 0, right = 0;
     int turns = 0;
-    std::string dir = ball->dir;
+    game::Ball::Dir dir = ball->dir;
     for (int i = 0; i < 1000; ++i) {
         ticks(1);
         left = std::min(left, ball->x - pivotX);
@@ -116,14 +117,14 @@ TEST_F(BallTest, SwingsOutTo171Point8AndBack) {
 }
 
 TEST_F(BallTest, BackFromTheLimitSwingsBackAtOnce) {
-    auto ball = hang(170, "back");
+    auto ball = hang(170, game::Ball::Dir::back);
     ticks(1);
     EXPECT_LT(ball->x - pivotX, 170);
     EXPECT_NEAR(ball->angle, degrees(std::asin(170 / radius)) - 1, 1e-9);
 }
 
 TEST_F(BallTest, RopePointsAtItsBall) {
-    auto ball = hang(0, "forward");
+    auto ball = hang(0, game::Ball::Dir::forward);
     auto rope = ropeOf(ball);
     EXPECT_EQ(rope->getAnchorPoint(), (engine::Vec2{0.5, 1}));
     for (int i = 0; i < 300; ++i) {
@@ -141,7 +142,7 @@ TEST_F(BallTest, RopePointsAtItsBall) {
 }
 
 TEST_F(BallTest, BallAndRopeLeaveByTheirOwnTests) {
-    auto ball = hang(-160, "back");
+    auto ball = hang(-160, game::Ball::Dir::back);
     auto rope = ropeOf(ball);
     // The ball is more than 100 px behind the view, its pivot is not.
     game::runState().nowX = pivotX - 100 + 60;

@@ -46,7 +46,7 @@ TEST_F(BulletTest, TwoBouncesFromY300) {
             continue;
         }
         ASSERT_EQ(game::runState().bulletThings.size(), 1u) << "tick " << m.tick;
-        EXPECT_EQ(shot->dir, m.dir) << "tick " << m.tick;
+        EXPECT_STREQ(game::dirName(shot->dir), m.dir) << "tick " << m.tick;
         EXPECT_NEAR(shot->y, m.y, 1e-9) << "tick " << m.tick;
         EXPECT_NEAR(shot->x, 200 + 5.6 * m.tick, 1e-9) << "tick " << m.tick;
         EXPECT_EQ(shot->getPosition(), (engine::Vec2{shot->x, shot->y}));

@@ -31,7 +31,7 @@ protected:
         const double angle = std::asin(std::abs(offset) / 200) * 180 / std::numbers::pi;
         const double y = 500 - 200 * std::cos(angle * std::numbers::pi / 180);
         auto b = std::make_shared<game::Ball>(world.get(), 600, 500, 200, 600 + offset, y, angle);
-        b->dir = "forward";
+        b->dir = game::Ball::Dir::forward;
         place(b, 2);
         game::runState().ballThings.push_back(b);
         rope = std::make_shared<game::Line>(world.get(), b);
@@ -52,7 +52,7 @@ protected:
     }
     std::shared_ptr<game::Spear> spear(double x, double y) {
         auto s = std::make_shared<game::Spear>(world.get(), x, y);
-        s->dir = "up";
+        s->dir = game::VerticalDir::up;
         s->speedY = 150;
         s->downValue = 100;
         place(s, 0);

@@ -41,7 +41,8 @@ TEST_F(ItemTest, StepComesFromTheBandOfTheScoreAtConstruction) {
 
 TEST_F(ItemTest, DirectionIsDrawnEitherWay) {
     int up = 0;
-    for (int i = 0; i < 100; ++i) up += game::Item(world.get(), 0, 0, "sky").runDir == "up";
+    for (int i = 0; i < 100; ++i)
+        up += game::Item(world.get(), 0, 0, "sky").runDir == game::VerticalDir::up;
     EXPECT_GT(up, 20);
     EXPECT_LT(up, 80);
 }
@@ -57,10 +58,10 @@ TEST_F(ItemTest, BobsBetweenTheBoundsOfItsType) {
     for (const Case& c : cases) {
         auto item = makeItem(*world, 600, c.startY, c.type);
         item->speedY = 7;
-        item->runDir = "up";
+        item->runDir = game::VerticalDir::up;
         double lowest = c.startY, highest = c.startY;
         int turns = 0;
-        std::string dir = item->runDir;
+        game::VerticalDir dir = item->runDir;
         for (int i = 0; i < 400; ++i) {
             ticks(1);
             ASSERT_EQ(item->getPositionY(), item->y);
@@ -85,9 +86,9 @@ TEST_F(ItemTest, BobsBetweenTheBoundsOfItsType) {
 TEST_F(ItemTest, OtherTypesNeverTurn) {
     auto item = makeItem(*world, 600, 300, "cloud");
     item->speedY = 5;
-    item->runDir = "down";
+    item->runDir = game::VerticalDir::down;
     ticks(200);
-    EXPECT_EQ(item->runDir, "down");
+    EXPECT_EQ(item->runDir, game::VerticalDir::down);
     EXPECT_DOUBLE_EQ(item->y, 300 - 200 * 5);
 }
 

@@ -10,7 +10,7 @@ using hazardtest::HazardTest;
 class SpearTest : public HazardTest {
 protected:
     // A spear at (600, y) with known speed and bottom.
-    std::shared_ptr<game::Spear> spearAt(double y, const std::string& dir, double speedY = 150,
+    std::shared_ptr<game::Spear> spearAt(double y, game::VerticalDir dir, double speedY = 150,
                                          double downValue = 100) {
         auto spear = std::make_shared<game::Spear>(world.get(), 600, y);
         spear->dir = dir;
@@ -27,7 +27,7 @@ TEST_F(SpearTest, RandomFieldsStayInTheirRanges) {
     double speedLow = 1e9, speedHigh = 0, downLow = 1e9, downHigh = 0;
     for (int i = 0; i < 500; ++i) {
         game::Spear s(world.get(), 0, 0);
-        up += s.dir == "up";
+        up += s.dir == game::VerticalDir::up;
         EXPECT_EQ(s.upValue, 180);
         EXPECT_EQ(s.speedY, static_cast<int>(s.speedY));
         EXPECT_EQ(s.downValue, static_cast<int>(s.downValue));
@@ -45,18 +45,18 @@ TEST_F(SpearTest, RandomFieldsStayInTheirRanges) {
 }
 
 TEST_F(SpearTest, BuiltAboveTheTopMovesDownFirst) {
-    for (const char* dir : {"up", "down"}) {
+    for (auto dir : {game::VerticalDir::up, game::VerticalDir::down}) {
         auto spear = spearAt(200, dir);
         ticks(1);
-        EXPECT_EQ(spear->dir, "down");
-        EXPECT_DOUBLE_EQ(spear->y, 200 - 150 * 0.016) << dir;
+        EXPECT_EQ(spear->dir, game::VerticalDir::down);
+        EXPECT_DOUBLE_EQ(spear->y, 200 - 150 * 0.016) << game::dirName(dir);
         EXPECT_EQ(spear->getPosition(), (engine::Vec2{600, spear->y}));
         spear->remove();
     }
 }
 
 TEST_F(SpearTest, TurnsAtTheTopAtOnceAndRestsAtTheBottom) {
-    auto spear = spearAt(150, "up", 200);  // 3.2 px a tick
+    auto spear = spearAt(150, game::VerticalDir::up, 200);  // 3.2 px a tick
     double top = 150, bottom = 150;
     int rests = 0;
     bool wasStopped = false;
@@ -79,21 +79,21 @@ TEST_F(SpearTest, TurnsAtTheTopAtOnceAndRestsAtTheBottom) {
 // Every tick that finds the spear at or below its bottom makes one step up and starts a rest
 // of 0.3 s: 18 ticks of nothing, and the 19th tick after it moves again.
 TEST_F(SpearTest, BelowItsBottomItRestsAfterEveryStep) {
-    auto spear = spearAt(80, "down");
+    auto spear = spearAt(80, game::VerticalDir::down);
     std::vector<int> moves;
     double y = spear->y;
     for (int tick = 1; tick <= 60; ++tick) {
         ticks(1);
         if (spear->y != y) moves.push_back(tick);
         y = spear->y;
-        EXPECT_EQ(spear->dir, "up");
+        EXPECT_EQ(spear->dir, game::VerticalDir::up);
     }
     EXPECT_EQ(moves, (std::vector<int>{1, 20, 39, 58}));
     EXPECT_DOUBLE_EQ(spear->y, 80 + 4 * 2.4);
 }
 
 TEST_F(SpearTest, RestMayEndDuringAPause) {
-    auto spear = spearAt(80, "down");
+    auto spear = spearAt(80, game::VerticalDir::down);
     ticks(1);
     ASSERT_TRUE(spear->isStop);
     double y = spear->y;
@@ -107,7 +107,7 @@ TEST_F(SpearTest, RestMayEndDuringAPause) {
 }
 
 TEST_F(SpearTest, RestEndsWithTheSpear) {
-    auto spear = spearAt(80, "down");
+    auto spear = spearAt(80, game::VerticalDir::down);
     ticks(1);
     ASSERT_TRUE(spear->isStop);
     spear->remove();
