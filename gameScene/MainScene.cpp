@@ -15,7 +15,7 @@
 
 namespace gameScene {
 
-std::string dir = "right";
+StrollDir dir = StrollDir::right;
 
 namespace {
 // Where the controls stand on the 1136 x 640 design area: the buttons in the right half,
@@ -112,13 +112,13 @@ void MainScene::initHero() {
 
 void MainScene::update() {
     if (hero->getPositionX() >= kHeroRightEnd) {
-        dir = "left";
+        dir = StrollDir::left;
         hero->setScaleX(-1);
     } else if (hero->getPositionX() <= kHeroLeftEnd) {
-        dir = "right";
+        dir = StrollDir::right;
         hero->setScaleX(1);
     }
-    hero->setPositionX(hero->getPositionX() + (dir == "right" ? kHeroStep : -kHeroStep));
+    hero->setPositionX(hero->getPositionX() + (dir == StrollDir::right ? kHeroStep : -kHeroStep));
 }
 
 bool MainScene::onHeroTouch(engine::TouchPhase phase) {

@@ -14,9 +14,10 @@ namespace gameScene {
 
 class ImageButton;
 
-// The strolling runner's walking direction, "right" or "left": kept for the whole program,
-// though every new runner turns right at its first tick.
-extern std::string dir;
+// The strolling runner's walking direction: kept for the whole program, though every new
+// runner turns right at its first tick.
+enum class StrollDir { right, left };
+extern StrollDir dir;
 
 class MainScene : public engine::Scene {
 public:

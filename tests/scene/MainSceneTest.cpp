@@ -73,8 +73,8 @@ TEST_F(MainSceneTest, TheSwitchesShowTheStateTheScreenIsReachedIn) {
 // title screen left behind; it then walks 560..1100 and back, turning exactly at the ends and
 // mirrored from the tick after it reaches 1100 until the tick after it reaches 560.
 TEST_F(MainSceneTest, TheRunnerStrollsBetween560And1100) {
-    for (const char* leftBehind : {"right", "left"}) {
-        SCOPED_TRACE(leftBehind);
+    for (auto leftBehind : {gameScene::StrollDir::right, gameScene::StrollDir::left}) {
+        SCOPED_TRACE(leftBehind == gameScene::StrollDir::right ? "right" : "left");
         gameScene::dir = leftBehind;
         startSession();
         auto title = show<MainScene>();

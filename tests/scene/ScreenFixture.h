@@ -40,7 +40,7 @@ protected:
         app::resetStartupForTests();
         gameScene::LoadScene::resetModuleForTests();
         game::runState() = game::RunState{};
-        gameScene::dir = "right";
+        gameScene::dir = gameScene::StrollDir::right;
         game::installErrorReport(game::ErrorReportForm::ConsoleOnly);
         game::loadAllSheets();
         trace.events.clear();
