@@ -1,6 +1,7 @@
 #include "engine/storage/PreferenceFile.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -12,21 +13,10 @@ namespace {
 constexpr std::string_view kMagic = "plimzo-prefs ";
 constexpr std::string_view kChecksumLabel = "crc32 ";
 
-constexpr std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-uint32_t crc32(std::string_view bytes) {
-    static constexpr auto table = makeCrcTable();
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+// zlib's CRC-32 (the one of zip and PNG): what every file written so far carries.
+uint32_t checksumOf(std::string_view bytes) {
+    return static_cast<uint32_t>(
+        ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 std::string hex8(uint32_t value) {
@@ -180,7 +170,7 @@ std::string PreferenceFile::encode(const PreferenceEntries& entries) {
         }
         out += '\n';
     }
-    uint32_t sum = crc32(out);
+    uint32_t sum = checksumOf(out);
     out += kChecksumLabel;
     out += hex8(sum);
     out += '\n';
@@ -224,7 +214,7 @@ PreferenceFile::Decoded PreferenceFile::decode(std::string_view bytes) {
         size_t lastBreak = bytes.rfind('\n');
         body = bytes.substr(headerEnd + 1, lastBreak - headerEnd);
     } else {
-        if (crc32(bytes.substr(0, checksumStart)) != stored) out.damage = "bad checksum";
+        if (checksumOf(bytes.substr(0, checksumStart)) != stored) out.damage = "bad checksum";
         body = bytes.substr(headerEnd + 1, checksumStart - headerEnd - 1);
     }
 

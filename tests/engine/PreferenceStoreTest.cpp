@@ -190,6 +190,42 @@ TEST(PreferenceStoreTest, TheProcessStoreIsInMemoryUntilOneIsInstalled) {
     PreferenceStore::install(nullptr);
 }
 
+// Files as earlier builds wrote them, with the CRC-32 they carry: they still read cleanly, and
+// the same entries are written again byte for byte (so the checksum is the same function).
+TEST(PreferenceFileTest, FilesOfEarlierBuildsReadCleanlyAndAreWrittenAgainByteForByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        PreferenceEntries entries;
+    };
+    const Case cases[] = {
+        {"no entries", "plimzo-prefs 1\ncrc32 f940a1c9\n", {}},
+        {"the game's entries",
+         "plimzo-prefs 1\n"
+         "b IsOnEffect true\n"
+         "b IsOnMusic false\n"
+         "i highScore 42\n"
+         "b initName true\n"
+         "s name Li\\sMing\n"
+         "crc32 727f8b60\n",
+         {{"IsOnEffect", true},
+          {"IsOnMusic", false},
+          {"highScore", int64_t{42}},
+          {"initName", true},
+          {"name", std::string("Li Ming")}}},
+        {"escaped UTF-8",
+         "plimzo-prefs 1\ns 名字 小明\\s的\\t分数\ncrc32 a6fe9fb2\n",
+         {{"名字", std::string("小明 的\t分数")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreferenceFile::Decoded decoded = PreferenceFile::decode(c.bytes);
+        EXPECT_EQ(decoded.damage, "");
+        EXPECT_EQ(decoded.entries, c.entries);
+        EXPECT_EQ(PreferenceFile::encode(c.entries), c.bytes);
+    }
+}
+
 // ---- The file on disk ---------------------------------------------------------------------
 
 using PreferenceFileOnDisk = PreferenceFolder;
