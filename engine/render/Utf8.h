@@ -1,4 +1,5 @@
-// UTF-8 text to Unicode code points, for fonts that look glyphs up by code point.
+// UTF-8 text to Unicode code points, the client's one decoder: for fonts that look glyphs up
+// by code point, for counting characters, and for the hosts' UTF-16.
 #pragma once
 
 #include <cstdint>

@@ -1,21 +1,13 @@
 #include "host/android/Utf16.h"
 
+#include "engine/render/Utf8.h"
+
 #include <cstdint>
 
 namespace host {
 
 namespace {
 constexpr char32_t replacement = 0xFFFD;
-
-// Bytes of the sequence that `lead` opens; 0 for a byte that cannot open one.
-int sequenceLength(std::uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if (lead < 0xC2) return 0;  // a continuation byte, or an overlong two-byte lead
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    if (lead < 0xF5) return 4;
-    return 0;
-}
 
 void appendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
@@ -47,40 +39,10 @@ void appendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view text) {
+    // The engine's decoder: the same replacement rules as every other text of the game.
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<std::uint8_t>(text[i]);
-        int length = sequenceLength(lead);
-        if (length == 0 || i + length > text.size()) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            auto next = static_cast<std::uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (c < smallest[length] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)) {
-            valid = false;
-        }
-        if (!valid) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        appendUtf16(out, c);
-        i += length;
-    }
+    for (std::uint32_t c : engine::decodeUtf8(text)) appendUtf16(out, c);
     return out;
 }
 

@@ -8,7 +8,8 @@
 
 namespace host {
 
-// Invalid or truncated UTF-8 sequences become U+FFFD.
+// Each byte that does not start a well-formed UTF-8 sequence becomes one U+FFFD, as in
+// engine::decodeUtf8.
 std::u16string utf8ToUtf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
