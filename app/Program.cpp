@@ -21,6 +21,7 @@
 #include "engine/platform/Script.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/storage/FilePreferenceStore.h"
+#include "game/GameDescription.h"
 #include "orvendel/rank/RankSettings.h"
 
 #include <chrono>
@@ -73,6 +74,7 @@ int outputFailed(const std::string& why) {
 }  // namespace
 
 int runProgram(int argc, char** argv) {
+    engine::Application::describe(game::gameDescription());
     std::string error;
     auto parsed = Options::parse(argc, argv, error);
     if (!parsed) return fail(error);

@@ -1,10 +1,12 @@
 // Drawing N sprites of one atlas into a software render target: the engine (tree walk,
 // transforms, batching) against a hand-written loop that sends the same quads with one
 // SDL_RenderGeometry call, side by side in one run. Prints engine time / raw time.
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Sprite.h"
 #include "engine/render/SdlRenderer.h"
+#include "game/GameDescription.h"
 
 #include <SDL.h>
 
@@ -192,6 +194,7 @@ double ratioFor(int n, int framesPerRun) {
 }  // namespace
 
 int main() {
+    engine::Application::describe(game::gameDescription());
     double small = ratioFor(100, 150);
     double big = ratioFor(10000, 3);
     std::printf("draw.engine_vs_raw.n100: %.3f ratio\n", small);

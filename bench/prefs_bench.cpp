@@ -2,7 +2,9 @@
 // disk work is the background writer's), and how long 2000 switch toggles take with the flush
 // that puts them on disk. The reference is a write followed by a flush (200 of them): what
 // every write cost while the whole file was written and synced on the game's thread.
+#include "engine/core/Application.h"
 #include "engine/storage/FilePreferenceStore.h"
+#include "game/GameDescription.h"
 
 #include <unistd.h>
 
@@ -49,6 +51,7 @@ Figures toggles(const std::string& file, int count, bool flushEach) {
 }  // namespace
 
 int main() {
+    engine::Application::describe(game::gameDescription());
     std::string pattern = (fs::temp_directory_path() / "plimzo-prefs-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 1;
     const std::string file = pattern + "/prefs.dat";

@@ -2,12 +2,14 @@
 // there is no GPU): the engine drawing a real frame of a run (backdrop, bands, ground,
 // belts, spikes, runner, label) against the same rectangles sent one by one with
 // SDL_RenderCopy, the cheapest way SDL has to draw them, side by side in one run.
+#include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/platform/FixedWidthScaling.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderer.h"
+#include "game/GameDescription.h"
 #include "game/GameModule.h"
 #include "game/Music.h"
 #include "gameScene/GameScene.h"
@@ -92,6 +94,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main() {
+    engine::Application::describe(game::gameDescription());
     Random::seed(3);
     Assets::addSearchPath("res/");
     game::Music::init();

@@ -1,9 +1,11 @@
 // Draw calls of a typical frame of a run: the backdrop, bands, ground, belts, spikes, the
 // runner and the score label, 3 s into a run, through the same renderer the window uses.
+#include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Screenshot.h"
+#include "game/GameDescription.h"
 #include "game/GameModule.h"
 #include "game/Music.h"
 #include "gameScene/GameScene.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 
 int main() {
+    engine::Application::describe(game::gameDescription());
     engine::Random::seed(3);
     engine::Assets::addSearchPath("res/");
     game::Music::init();

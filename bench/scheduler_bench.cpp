@@ -3,9 +3,11 @@
 // per event, and how that cost grows from 1,000 to 10,000 live timers; and the cost per event
 // against a plain binary heap doing the same events, side by side.
 #include "engine/action/Actions.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Sprite.h"
+#include "game/GameDescription.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,6 +93,7 @@ double plainHeapNsPerEvent(int nodes, double simSeconds) {
 }  // namespace
 
 int main() {
+    engine::Application::describe(game::gameDescription());
     // The engine and the plain heap take turns, three times each; the fastest of each counts.
     double engineNs = 1e18, heapNs = 1e18;
     for (int i = 0; i < 3; ++i) {

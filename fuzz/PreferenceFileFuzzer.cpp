@@ -2,7 +2,18 @@
 // back unchanged through encode and decode (the round trip), with the same bytes again.
 #include "FuzzSupport.h"
 
+#include "engine/core/Application.h"
 #include "engine/storage/PreferenceFile.h"
+
+namespace {
+// The corpus holds files the game wrote: read them under the game's magic text.
+const bool described = [] {
+    engine::AppDescription d;
+    d.preferenceMagic = "plimzo-prefs ";
+    engine::Application::describe(d);
+    return true;
+}();
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::quietConsole();

@@ -4,17 +4,25 @@
 #include "app/EmbeddedStart.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/SdlAudioPlayer.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/GameThread.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/FixedWidthScaling.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/storage/FilePreferenceStore.h"
+#include "game/GameDescription.h"
 
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// The engine learns what it runs as the library loads: a host may call any entry first.
+const bool described = [] {
+    engine::Application::describe(game::gameDescription());
+    return true;
+}();
 
 constexpr double kLongestAdvance = 3600;
 

@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include "engine/core/Misuse.h"
+
 #include <SDL.h>
 
 #include <cctype>
@@ -24,7 +26,37 @@ std::string& name() {
     return n;
 }
 bool quitFlag = false;
+
+struct Described {
+    AppDescription description;
+    bool given = false;
+    bool missReported = false;
+};
+Described& state() {
+    static Described d;
+    return d;
+}
 }  // namespace
+
+void Application::describe(AppDescription description) {
+    state().description = std::move(description);
+    state().given = true;
+}
+
+const AppDescription& Application::description() {
+    Described& d = state();
+    if (!d.given && !d.missReported) {
+        d.missReported = true;
+        reportMisuse("the engine was used before the program described itself",
+                     "call engine::Application::describe with the program's AppDescription first "
+                     "thing at start");
+    }
+    return d.description;
+}
+
+bool Application::described() {
+    return state().given;
+}
 
 std::string Application::platformName() {
     return name();

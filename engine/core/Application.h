@@ -1,5 +1,8 @@
-// Process-wide facts and requests of the platform: its name, and ending the program.
+// Process-wide facts and requests: the program's description, the platform's name, and
+// ending the program.
 #pragma once
+
+#include "engine/core/AppDescription.h"
 
 #include <string>
 
@@ -7,6 +10,14 @@ namespace engine {
 
 class Application {
 public:
+    // Hands the engine the program's description. Call it first, before any other part of the
+    // engine is used (a later call replaces it: tests).
+    static void describe(AppDescription description);
+    // The description handed over. Asked for before describe(): a misuse (once), and an empty
+    // description.
+    static const AppDescription& description();
+    static bool described();
+
     // "android", "ios", "mac", "linux", ...: the device's platform name.
     static std::string platformName();
     static void setPlatformName(std::string name);

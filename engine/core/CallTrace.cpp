@@ -68,8 +68,8 @@ std::string demangled(const char* name) {
     return out;
 }
 
-// "engine::Node::~Node() +0x1c (plimzo)", or, for a function the binary does not export,
-// "?? (libplimzo_embedded.so+0x1a2b3c)": the offset in the binary, for an offline symboliser.
+// "engine::Node::~Node() +0x1c (mygame)", or, for a function the binary does not export,
+// "?? (libmygame_embedded.so+0x1a2b3c)": the offset in the binary, for an offline symboliser.
 std::string describe(void* frame) {
     const auto ip = reinterpret_cast<std::uintptr_t>(frame);
     Dl_info info{};

@@ -4,6 +4,8 @@
 #include <string>
 
 #if defined(__ANDROID__)
+#include "engine/core/Application.h"
+
 #include <android/log.h>
 #endif
 
@@ -22,9 +24,11 @@ void Console::write(std::string_view line) {
         return;
     }
 #if defined(__ANDROID__)
-    // An app's standard output goes nowhere on Android: its console is the system log.
-    __android_log_print(ANDROID_LOG_INFO, "plimzo", "%.*s", static_cast<int>(line.size()),
-                        line.data());
+    // An app's standard output goes nowhere on Android: its console is the system log, under
+    // the program's name (a line before the program described itself, a misuse report among
+    // them, goes under the engine's).
+    const char* tag = Application::described() ? Application::description().name.c_str() : "engine";
+    __android_log_print(ANDROID_LOG_INFO, tag, "%.*s", static_cast<int>(line.size()), line.data());
     return;
 #endif
     // Lines go out at once: a crash must not swallow the last ones.

@@ -1,5 +1,5 @@
-// Console output: one line at a time, exactly as the game writes it, to standard output
-// (Android: the system log, tag "plimzo").
+// Console output: one line at a time, exactly as the program writes it, to standard output
+// (Android: the system log, tagged with the program's name).
 // Tests replace the sink to read the lines back.
 #pragma once
 

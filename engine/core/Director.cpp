@@ -2,6 +2,7 @@
 
 #include "engine/action/Action.h"
 #include "engine/action/ActionRunner.h"
+#include "engine/core/Application.h"
 #include "engine/core/CallTrace.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameThread.h"
@@ -54,7 +55,7 @@ void Director::reset() {
     paused_ = false;
     interpolated_ = false;
     callbackDepth_ = 0;
-    visibleSize_ = {1136, 640};
+    visibleSize_.reset();
 }
 
 void Director::runWithScene(std::shared_ptr<Scene> scene) {
@@ -73,6 +74,10 @@ void Director::replaceScene(std::shared_ptr<Scene> scene, std::optional<SceneFad
     if (callbackDepth_ == 0) afterCallback();
 }
 
+Size Director::getVisibleSize() const {
+    return visibleSize_ ? *visibleSize_ : Application::description().designSize;
+}
+
 void Director::setVisibleSize(Size size) {
     visibleSize_ = size;
     if (!running_) return;
@@ -82,8 +87,8 @@ void Director::setVisibleSize(Size size) {
 
 void Director::fitToVisibleSize(Scene& scene) {
     const Size from = scene.getContentSize();
-    if (from == visibleSize_) return;
-    const Size to = visibleSize_;
+    const Size to = getVisibleSize();
+    if (from == to) return;
     guard([&] { scene.onVisibleSizeChanged(from, to); });
 }
 
@@ -156,10 +161,9 @@ void Director::draw(Renderer& renderer) {
         double p = static_cast<double>(clock_.now() - fade_->start) / half;
         double alpha = fade_->switched ? 2.0 - p : p;
         alpha = std::clamp(alpha, 0.0, 1.0);
-        Vec2 c[4] = {{0, 0},
-                     {visibleSize_.width, 0},
-                     {visibleSize_.width, visibleSize_.height},
-                     {0, visibleSize_.height}};
+        const Size visible = getVisibleSize();
+        Vec2 c[4] = {
+            {0, 0}, {visible.width, 0}, {visible.width, visible.height}, {0, visible.height}};
         renderer.fillQuad(c, Color4B{fade_->color.r, fade_->color.g, fade_->color.b,
                                      static_cast<uint8_t>(alpha * 255)});
     }

@@ -51,10 +51,11 @@ public:
         sceneListener_ = std::move(listener);
     }
 
-    // The visible design area: 1136 wide, height by the screen's shape. A change re-lays the
-    // running scene at once; a scene built for another size is re-laid when it starts.
+    // The visible design area: the design width, height by the screen's shape; the program's
+    // design size until a screen says otherwise. A change re-lays the running scene at once;
+    // a scene built for another size is re-laid when it starts.
     void setVisibleSize(Size size);
-    Size getVisibleSize() const { return visibleSize_; }
+    Size getVisibleSize() const;
 
     // A real gap between frames longer than this is the process having been stopped: the
     // clock takes only this much of it.
@@ -121,7 +122,7 @@ private:
     std::vector<std::shared_ptr<class Action>> finishedActions_;
     std::function<void(const Scene&)> sceneListener_;
     ErrorReport errorReport_;
-    Size visibleSize_{1136, 640};
+    std::optional<Size> visibleSize_;  // none: the design size
     bool paused_ = false;
     bool interpolated_ = false;
     int callbackDepth_ = 0;

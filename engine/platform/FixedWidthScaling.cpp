@@ -1,17 +1,25 @@
 #include "engine/platform/FixedWidthScaling.h"
 
+#include "engine/core/Application.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
 
+double designWidth() {
+    return Application::description().designSize.width;
+}
+
 Size fixedWidthVisibleSize(int pixelWidth, int pixelHeight) {
-    if (pixelWidth <= 0 || pixelHeight <= 0) return {kDesignWidth, 0};
-    return {kDesignWidth, kDesignWidth * pixelHeight / pixelWidth};
+    const double width = designWidth();
+    if (pixelWidth <= 0 || pixelHeight <= 0) return {width, 0};
+    return {width, width * pixelHeight / pixelWidth};
 }
 
 double fixedWidthScale(int pixelWidth) {
-    return pixelWidth > 0 ? pixelWidth / kDesignWidth : 1.0;
+    const double width = designWidth();
+    return pixelWidth > 0 && width > 0 ? pixelWidth / width : 1.0;
 }
 
 Size windowSizeToFit(Size wanted, Size usable) {

@@ -1,16 +1,16 @@
-// The screen rule of the game: the design area is always 1136 px wide and fills the screen
-// exactly, so its height follows the screen's shape (nothing cut off, no border).
+// The screen rule: the design area is always the program's design width wide and fills the
+// screen exactly, so its height follows the screen's shape (nothing cut off, no border).
 #pragma once
 
 #include "engine/core/Geometry.h"
 
 namespace engine {
 
-// The fixed design width, px.
-inline constexpr double kDesignWidth = 1136;
+// The fixed design width, px: the width of the program's design size (AppDescription).
+double designWidth();
 
-// The visible design area for a screen of `pixelWidth` x `pixelHeight`: 1136 wide and
-// 1136 x height / width high (639 for 1920x1080, 852 for 4:3, 568 for 2:1).
+// The visible design area for a screen of `pixelWidth` x `pixelHeight`: the design width W
+// wide and W x height / width high (for W = 1136: 639 for 1920x1080, 852 for 4:3, 568 for 2:1).
 Size fixedWidthVisibleSize(int pixelWidth, int pixelHeight);
 
 // Screen pixels per design px for a screen `pixelWidth` wide.

@@ -1,10 +1,12 @@
 #include "engine/platform/FrameTimes.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Geometry.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace engine {
@@ -25,7 +27,10 @@ bool FrameTimes::openLog(const std::string& path) {
 }
 
 void FrameTimes::openLogFromEnvironment() {
-    const char* path = std::getenv("PLIMZO_FRAME_LOG");
+    std::string variable = Application::description().name;
+    for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    variable += "_FRAME_LOG";
+    const char* path = std::getenv(variable.c_str());
     if (path && *path) openLog(path);
 }
 

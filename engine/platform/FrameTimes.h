@@ -1,7 +1,8 @@
 // Frame times for developers: each frame's work (events, simulation, drawing), present
 // (handing the picture to the display, vsync waits included) and the interval since the
 // frame before began, in milliseconds. Written to a
-// file, one frame a line, when the environment names one (PLIMZO_FRAME_LOG), and shown as an
+// file, one frame a line, when the environment names one (NAME_FRAME_LOG, NAME the program's
+// name in capitals), and shown as an
 // overlay of bars when toggled (F3 in the window), so pacing can be checked by eye and by
 // script without outside tools.
 #pragma once
@@ -24,7 +25,7 @@ public:
     // Starts the log at `path` ("frame work_ms present_ms interval_ms", a line a frame). False,
     // with one console line, when the file cannot be written.
     bool openLog(const std::string& path);
-    // The log named by PLIMZO_FRAME_LOG, if any.
+    // The log named by NAME_FRAME_LOG (NAME: the program's name in capitals), if any.
     void openLogFromEnvironment();
 
     void record(double workMs, double presentMs, double intervalMs);

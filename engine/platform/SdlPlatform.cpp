@@ -25,10 +25,9 @@ namespace {
 constexpr int kDefaultHz = 60;
 
 bool noDisplay(const char* error) {
-    std::fprintf(stderr,
-                 "plimzo: no display available (%s); try the headless runner: plimzo --headless "
-                 "--until 10\n",
-                 error);
+    const AppDescription& app = Application::description();
+    std::fprintf(stderr, "%s: no display available (%s)%s%s\n", app.name.c_str(), error,
+                 app.noDisplayHint.empty() ? "" : "; ", app.noDisplayHint.c_str());
     return false;
 }
 }  // namespace
@@ -69,7 +68,12 @@ bool SdlPlatform::initVideo() {
 }
 
 bool SdlPlatform::open(const WindowOptions& options) {
-    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    const AppDescription& app = Application::description();
+    const Size designSize = app.designSize;
+    // The screen turns only between the two sides of the design's own shape.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, designSize.width >= designSize.height
+                                           ? "LandscapeLeft LandscapeRight"
+                                           : "Portrait PortraitUpsideDown");
     // The mouse is touch 0 already: it must not come in a second time as a finger.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!initVideo()) return false;
@@ -78,10 +82,13 @@ bool SdlPlatform::open(const WindowOptions& options) {
     // Never larger than the screen it opens on can show, with the design's shape.
     SDL_Rect usable{0, 0, 0, 0};
     if (options.fitToScreen) SDL_GetDisplayUsableBounds(0, &usable);
-    const Size wanted{static_cast<double>(options.width), static_cast<double>(options.height)};
+    const Size wanted =
+        options.width > 0 && options.height > 0
+            ? Size{static_cast<double>(options.width), static_cast<double>(options.height)}
+            : designSize;
     Size size =
         windowSizeToFit(wanted, {static_cast<double>(usable.w), static_cast<double>(usable.h)});
-    window_ = SDL_CreateWindow("Plimzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(app.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                static_cast<int>(size.width), static_cast<int>(size.height), flags);
     if (!window_) return noDisplay(SDL_GetError());
     // The frame is known only once the window exists: shrink again if it does not fit with it.
@@ -96,8 +103,9 @@ bool SdlPlatform::open(const WindowOptions& options) {
             SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    // A quarter of the design width at the smallest, so that the game stays readable.
-    SDL_SetWindowMinimumSize(window_, 284, 160);
+    // A quarter of the design size at the smallest, so that the screens stay readable.
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(designSize.width / 4),
+                             static_cast<int>(designSize.height / 4));
     sdlRenderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

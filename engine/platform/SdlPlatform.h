@@ -4,7 +4,8 @@
 // touches of their own, Escape (and the Android back key) is the back key, Space is Space.
 // Losing focus or going to the background stops the clock and pauses the music. Without
 // vsync (or in the background) the loop paces itself to the display's rate. F3 shows the
-// frame-time overlay; PLIMZO_FRAME_LOG names a file that gets every frame's times.
+// frame-time overlay; NAME_FRAME_LOG (NAME: the program's name in capitals) names a file
+// that gets every frame's times. Title, sizes and names come from the program's description.
 #pragma once
 
 #include "engine/core/Time.h"
@@ -27,8 +28,9 @@ namespace engine {
 class SdlRenderer;
 
 struct WindowOptions {
-    int width = 1136;         // window width, screen points
-    int height = 640;         // window height, screen points
+    // Window size, screen points; 0 x 0 is the program's design size.
+    int width = 0;
+    int height = 0;
     bool fullscreen = false;  // start on the whole desktop
     // Shrink the window, keeping its shape, until it fits the usable area of the screen it
     // opens on, frame included; off, it opens at exactly width x height.

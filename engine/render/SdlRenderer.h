@@ -1,6 +1,6 @@
 // The scene tree's renderer over an SDL_Renderer (a window's GPU renderer, or the software
 // renderer of a screenshot). Design coordinates (y up, origin bottom-left) map to output
-// pixels by the fixed-width rule: scale = output width / 1136, y flipped.
+// pixels by the fixed-width rule: scale = output width / design width, y flipped.
 //
 // Each image gets its texture on first use, kept in Image::backend and uploaded again when
 // the image's version changes. Consecutive quads of one texture (and consecutive colour
@@ -67,7 +67,7 @@ private:
     SDL_Renderer* renderer_;
     std::shared_ptr<Owner> owner_;
     double scale_ = 1;
-    double visibleHeight_ = 640;
+    double visibleHeight_ = 0;  // each frame's, from beginFrame
     int batches_ = 0;
     bool snapRects_ = false;  // SDL's software back end: upright rectangles on whole pixels
 

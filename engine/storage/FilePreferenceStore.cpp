@@ -1,5 +1,6 @@
 #include "engine/storage/FilePreferenceStore.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/storage/PreferenceFile.h"
 
@@ -326,7 +327,8 @@ FilePreferenceStore::~FilePreferenceStore() {
 }
 
 std::string FilePreferenceStore::defaultPath() {
-    char* folder = SDL_GetPrefPath("brask", "plimzo");
+    const AppDescription& app = Application::description();
+    char* folder = SDL_GetPrefPath(app.organization.c_str(), app.application.c_str());
     if (!folder) {
         Console::write(std::string("preferences: no per-user folder (") + SDL_GetError() +
                        "); using prefs.dat in the working folder");

@@ -1,5 +1,7 @@
 #include "engine/storage/PreferenceFile.h"
 
+#include "engine/core/Application.h"
+
 #include <zlib.h>
 
 #include <charconv>
@@ -10,7 +12,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kMagic = "plimzo-prefs ";
 constexpr std::string_view kChecksumLabel = "crc32 ";
 
 // zlib's CRC-32 (the one of zip and PNG): what every file written so far carries.
@@ -149,7 +150,7 @@ bool splitEntry(std::string_view line, std::string_view& type, std::string_view&
 
 std::string PreferenceFile::encode(const PreferenceEntries& entries) {
     std::string out;
-    out += kMagic;
+    out += Application::description().preferenceMagic;
     out += std::to_string(version);
     out += '\n';
     for (const auto& [key, value] : entries) {
@@ -179,18 +180,19 @@ std::string PreferenceFile::encode(const PreferenceEntries& entries) {
 
 PreferenceFile::Decoded PreferenceFile::decode(std::string_view bytes) {
     Decoded out;
+    const std::string_view magic = Application::description().preferenceMagic;
     if (bytes.empty()) {
         out.damage = "the file is empty";
         return out;
     }
     size_t headerEnd = bytes.find('\n');
     std::string_view header = bytes.substr(0, headerEnd);
-    if (headerEnd == std::string_view::npos && kMagic.starts_with(header)) {
+    if (headerEnd == std::string_view::npos && magic.starts_with(header)) {
         out.damage = "the file is truncated";
         return out;
     }
     int fileVersion = 0;
-    if (!header.starts_with(kMagic) || !parseWhole(header.substr(kMagic.size()), fileVersion)) {
+    if (!header.starts_with(magic) || !parseWhole(header.substr(magic.size()), fileVersion)) {
         out.damage = "not a preference file";
         return out;
     }

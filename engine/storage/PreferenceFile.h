@@ -1,6 +1,7 @@
-// The preference file's bytes: a version line, one entry a line, and a checksum line.
+// The preference file's bytes: a version line (the program's preference magic text, then the
+// format version), one entry a line, and a checksum line.
 //
-//   plimzo-prefs 1
+//   myapp-prefs 1
 //   b IsOnMusic true
 //   i highScore 12
 //   s name Li\sMing

@@ -12,6 +12,26 @@
 
 namespace testsupport {
 
+engine::AppDescription testDescription() {
+    engine::AppDescription d;
+    d.title = "Plimzo";
+    d.name = "plimzo";
+    d.organization = "brask";
+    d.application = "plimzo";
+    d.preferenceMagic = "plimzo-prefs ";
+    d.noDisplayHint = "try the headless runner: plimzo --headless --until 10";
+    d.designSize = {1136, 640};
+    return d;
+}
+
+namespace {
+// Before main: tests, and the fixtures' own set-up, may use the engine at once.
+const bool described = [] {
+    engine::Application::describe(testDescription());
+    return true;
+}();
+}  // namespace
+
 ConsoleCapture::ConsoleCapture() {
     engine::Console::setSink([this](std::string_view l) { lines.emplace_back(l); });
 }

@@ -2,6 +2,7 @@
 // events that the code under test wrote.
 #pragma once
 
+#include "engine/core/AppDescription.h"
 #include "engine/core/Time.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace testsupport {
+
+// The description every test program hands the engine before its first test: the game's
+// values (name, folders, preference magic, 1136 x 640 design), so that tests below the game
+// see the engine as the game runs it. A test that describes another program puts this back.
+engine::AppDescription testDescription();
 
 // Collects console lines while alive.
 class ConsoleCapture {
