@@ -90,9 +90,43 @@ Key keyOf(const RunView::Runner& r) {
     return {fine(r.x), fine(r.y), grounded ? 0 : fine(r.speedY), flags};
 }
 
+// The edges of all of a kind of thing together. A box that misses them misses each one; most
+// steps of a search (in the air above the belts and spikes, or between them) do.
+struct Extent {
+    bool empty = true;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+
+    template <class Things>
+    explicit Extent(const Things& things) {
+        for (const auto& t : things) {
+            // The same edges engine::Rect::intersects compares, so that the test is exact.
+            double x0 = t.rect.minX(), x1 = t.rect.maxX(), y0 = t.rect.minY(), y1 = t.rect.maxY();
+            minX = empty ? x0 : std::min(minX, x0);
+            maxX = empty ? x1 : std::max(maxX, x1);
+            minY = empty ? y0 : std::min(minY, y0);
+            maxY = empty ? y1 : std::max(maxY, y1);
+            empty = false;
+        }
+    }
+    bool missedBy(const engine::Rect& box) const {
+        return empty || box.maxX() < minX || maxX < box.minX() || box.maxY() < minY ||
+               maxY < box.minY();
+    }
+};
+
+// What a step tests the runner against.
+struct Obstacles {
+    const RunView& view;
+    Extent spikes{view.spikes};
+    Extent belts{view.belts};
+
+    explicit Obstacles(const RunView& v) : view(v) {}
+};
+
 // The body of RunPlanner::step, inline for the search, which steps every runner it meets.
-inline RunPlanner::Step stepRunner(RunView::Runner& r, const RunView& view) {
+[[gnu::always_inline]] inline RunPlanner::Step stepRunner(RunView::Runner& r, const Obstacles& o) {
     using Step = RunPlanner::Step;
+    const RunView& view = o.view;
     double s =
         r.isOnBelt && r.belt >= 0 ? view.belts[r.belt].speedX * deltatime : r.speed * deltatime;
     r.x += s;
@@ -107,16 +141,20 @@ inline RunPlanner::Step stepRunner(RunView::Runner& r, const RunView& view) {
         }
     }
     engine::Rect box = Hero::rectAt(r.x, r.y, r.frameWidth);
-    for (const auto& spike : view.spikes) {
-        if (box.intersects(spike.rect)) return Step::dead;
+    if (!o.spikes.missedBy(box)) {
+        for (const auto& spike : view.spikes) {
+            if (box.intersects(spike.rect)) return Step::dead;
+        }
     }
     r.isOnBelt = false;
     r.belt = -1;
-    for (size_t i = 0; i < view.belts.size(); ++i) {
-        if (box.intersects(view.belts[i].rect)) {
-            r.isOnBelt = true;
-            r.belt = static_cast<int>(i);
-            break;
+    if (!o.belts.missedBy(box)) {
+        for (size_t i = 0; i < view.belts.size(); ++i) {
+            if (box.intersects(view.belts[i].rect)) {
+                r.isOnBelt = true;
+                r.belt = static_cast<int>(i);
+                break;
+            }
         }
     }
     return Step::alive;
@@ -152,7 +190,7 @@ RunView RunView::of(const Hero& hero, const RunState& run, double viewWidth) {
 }
 
 RunPlanner::Step RunPlanner::step(RunView::Runner& r, const RunView& view) {
-    return stepRunner(r, view);
+    return stepRunner(r, Obstacles(view));
 }
 
 void RunPlanner::tap(RunView::Runner& r) {
@@ -187,12 +225,13 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
     // Two buffers, reused by every level: one the level, the other the next one in the making.
     std::vector<Node> next;
     KeySet seen;
+    const Obstacles obstacles(view);
     const Node* chosen = nullptr;
     for (int t = 1; t <= horizon && !level.empty(); ++t) {
         next.clear();
         for (const Node& n : level) {
             next.push_back(n);
-            if (stepRunner(next.back().runner, view) == Step::dead) next.pop_back();
+            if (stepRunner(next.back().runner, obstacles) == Step::dead) next.pop_back();
         }
         // A tap after this tick, wherever one would jump (the landing tick included).
         size_t stepped = next.size();
@@ -235,7 +274,7 @@ RunPlanner::Decision RunPlanner::decide(const RunView& view, int horizon) {
         for (const Node& n : level) {
             RunView::Runner r = n.runner;
             Step s = Step::alive;
-            while (!r.canJump && s != Step::dead) s = stepRunner(r, view);
+            while (!r.canJump && s != Step::dead) s = stepRunner(r, obstacles);
             if (s == Step::dead) continue;
             if (!furthest || n.runner.x > furthest->runner.x) furthest = &n;
         }

@@ -1,11 +1,13 @@
 // The built-in player's planner: its runner follows the real one step for step, and its
 // search finds a way past what a run can hold, the slow belt before a spike included.
+#include "game/Hero.h"
 #include "game/RunPlanner.h"
 #include "tests/game/RunWorldFixture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,56 @@ TEST(RunPlannerSearch, SlowBeltIsPassedOnlyFromBeforeItsNearEnd) {
     EXPECT_FALSE(fromStart.died);
     EXPECT_GT(fromStart.maxX, 1260);
     EXPECT_GE(fromStart.taps, 2);
+}
+
+// A step meets what its box touches, edges included, and nothing else: with a spike or belt
+// on either side of the box (so that all of them together span it) as with one alone.
+TEST(RunPlannerStep, MeetsWhatItsBoxTouchesEdgesIncluded) {
+    RunView::Runner start;
+    start.frameWidth = 130;
+    RunView::Runner moved = start;
+    ASSERT_EQ(RunPlanner::step(moved, RunView{}), RunPlanner::Step::alive);
+    const engine::Rect box = game::Hero::rectAt(moved.x, moved.y, moved.frameWidth);
+    const double above = std::nextafter(box.maxY(), 1e9);
+    const double beyond = std::nextafter(box.maxX(), 1e9);
+    const double before = std::nextafter(box.minX(), -1e9);
+    struct Case {
+        const char* name;
+        std::vector<engine::Rect> things;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"touching its right edge", {{box.maxX(), box.minY(), 20, 20}}, true},
+        {"touching its top edge", {{box.minX(), box.maxY(), 20, 20}}, true},
+        {"touching its left edge", {{box.minX() - 20, box.minY(), 20, 20}}, true},
+        {"just beyond its right edge", {{beyond, box.minY(), 20, 20}}, false},
+        {"just above it", {{box.minX(), above, 20, 20}}, false},
+        {"one on each side, clear of it",
+         {{before - 20, box.minY(), 20, 20}, {beyond, box.minY(), 20, 20}},
+         false},
+        {"one above and one beyond, clear of it",
+         {{box.minX(), above, 20, 20}, {beyond, box.minY() - 40, 20, 20}},
+         false},
+        {"the second of two touching it",
+         {{beyond, box.minY(), 20, 20}, {box.maxX(), box.minY(), 20, 20}},
+         true},
+    };
+    for (const Case& c : cases) {
+        RunView spikes;
+        for (const auto& r : c.things) spikes.spikes.push_back({r});
+        RunView::Runner a = start;
+        EXPECT_EQ(RunPlanner::step(a, spikes),
+                  c.meets ? RunPlanner::Step::dead : RunPlanner::Step::alive)
+            << "spikes " << c.name;
+
+        RunView belts;
+        for (const auto& r : c.things) belts.belts.push_back({r, 450});
+        RunView::Runner b = start;
+        EXPECT_EQ(RunPlanner::step(b, belts), RunPlanner::Step::alive) << "belts " << c.name;
+        EXPECT_EQ(b.isOnBelt, c.meets) << "belts " << c.name;
+        EXPECT_EQ(b.belt, c.meets ? static_cast<int>(c.things.size()) - 1 : -1)
+            << "belts " << c.name;
+    }
 }
 
 TEST(RunPlannerSearch, WaitsWhileNothingIsInTheWay) {
