@@ -1,8 +1,11 @@
 // How fast the headless game runs, in simulated seconds per wall second on one core: a run
 // played by the built-in player, and the title screen left alone, side by side in one run.
 // Each is timed over a long and a short session and the difference taken, so that start-up
-// (decoding the sheets, building the screens) does not count.
+// (decoding the sheets, building the screens) does not count. The title screen is the
+// reference for the player: the same game over the same simulated time, without the player.
+// PLIMZO_BENCH_CPU picks the core (0 unless set), so that a quiet one can be chosen.
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +13,19 @@
 
 namespace {
 
+std::string benchCpu() {
+    const char* cpu = std::getenv("PLIMZO_BENCH_CPU");
+    std::string text = cpu && *cpu ? cpu : "0";
+    // Only a core number reaches the shell.
+    for (char c : text)
+        if (c < '0' || c > '9') return "0";
+    return text;
+}
+
 double wallSeconds(const std::string& args, double until) {
     std::string prefs = "/tmp/plimzo-sim-bench-" + std::to_string(::getpid()) + ".prefs";
     std::remove(prefs.c_str());
-    std::string cmd = std::string("taskset -c 0 ") + PLIMZO_BINARY + " --headless --seed 3 " +
+    std::string cmd = "taskset -c " + benchCpu() + " " + PLIMZO_BINARY + " --headless --seed 3 " +
                       args + " --prefs " + prefs + " --until " + std::to_string(until) +
                       " >/dev/null 2>&1";
     auto t0 = std::chrono::steady_clock::now();
@@ -26,13 +38,16 @@ double wallSeconds(const std::string& args, double until) {
 
 double simPerWall(const std::string& args) {
     constexpr double shortRun = 10, longRun = 610;
-    double best = 1e9;
-    // The fastest of three: other work on the machine only ever slows a run down.
-    for (int i = 0; i < 3; ++i) {
-        double d = wallSeconds(args, longRun) - wallSeconds(args, shortRun);
-        if (d > 0 && d < best) best = d;
+    // The fastest of five of each: other work on the machine only ever slows a run down. Taken
+    // apart, not as the fastest difference, because the title screen's difference is a few
+    // milliseconds, about what one slow start-up adds.
+    double bestLong = 1e9, bestShort = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        bestLong = std::min(bestLong, wallSeconds(args, longRun));
+        bestShort = std::min(bestShort, wallSeconds(args, shortRun));
     }
-    return (longRun - shortRun) / best;
+    double d = bestLong - bestShort;
+    return d > 0 ? (longRun - shortRun) / d : 0;
 }
 
 }  // namespace
