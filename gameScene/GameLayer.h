@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Sprite.h"
+#include "game/GameDescription.h"
 #include "game/RunWorld.h"
 
 #include <functional>
@@ -59,7 +60,8 @@ public:
 
     static constexpr double spawnDistance = 380;  // px of travel between two pairs
     static constexpr double spawnAhead = 1400;    // px from nowX to a new belt's centre
-    static constexpr double groundWidth = 1136;   // px each ground tile covers
+    // px each ground tile covers: one screen width
+    static constexpr double groundWidth = game::kDesignSize.width;
 };
 
 }  // namespace gameScene

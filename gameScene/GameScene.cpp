@@ -5,6 +5,7 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/storage/PreferenceStore.h"
+#include "game/GameDescription.h"
 #include "game/Hero.h"
 #include "game/Music.h"
 #include "game/RunState.h"
@@ -163,11 +164,12 @@ void GameScene::slideIn(const std::shared_ptr<engine::Layer>& panel, const std::
     // The score hangs from the top of the screen and would stand out above the panel's
     // ribbon (or behind it, on a flat screen); the panel comes back with it.
     scoreLabel->setVisible(false);
+    // From one screen width to the left onto the screen.
     panel->setAnchorPoint({0, 0});
-    panel->setPosition(-1136, 0);
+    panel->setPosition(-game::kDesignSize.width, 0);
     addChild(panel, 10);
     tracePanel(name, "add");
-    panel->runAction(engine::actions::moveBy(0.3, {1136, 0}));
+    panel->runAction(engine::actions::moveBy(0.3, {game::kDesignSize.width, 0}));
 }
 
 void GameScene::gamePause() {

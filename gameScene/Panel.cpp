@@ -30,7 +30,7 @@ void Panel::leave(const std::function<void()>& followUp) {
 }
 
 engine::Vec2 Panel::onScreen(engine::Vec2 layoutPosition) const {
-    constexpr double layoutMiddle = 320;
+    constexpr double layoutMiddle = game::kDesignSize.height / 2;
     return {layoutPosition.x, layoutPosition.y + getContentSize().height / 2 - layoutMiddle};
 }
 

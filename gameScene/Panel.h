@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Layer.h"
+#include "game/GameDescription.h"
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@ public:
 
     // How long the slide-out takes, in seconds, and how far it goes, in px.
     static constexpr double kSlideTime = 0.3;
-    static constexpr double kSlideDistance = 1136;
+    static constexpr double kSlideDistance = game::kDesignSize.width;  // one screen width
 
 protected:
     // Moves the panel one screen width to the right; when it has left, removes the run

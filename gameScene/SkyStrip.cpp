@@ -1,11 +1,12 @@
 #include "gameScene/SkyStrip.h"
 
 #include "engine/core/Director.h"
+#include "game/GameDescription.h"
 
 namespace gameScene {
 
 void fitSkyAboveTheDesignArea(engine::Node& scene, std::shared_ptr<engine::ColorLayer>& sky) {
-    constexpr double designHeight = 640;
+    constexpr double designHeight = game::kDesignSize.height;
     constexpr int behindEverything = -1;
     const double visibleHeight = engine::Director::get().getVisibleSize().height;
     if (visibleHeight <= designHeight) {
@@ -14,11 +15,12 @@ void fitSkyAboveTheDesignArea(engine::Node& scene, std::shared_ptr<engine::Color
         return;
     }
     if (!sky) {
-        sky = std::make_shared<engine::ColorLayer>(kSkyTopColor, engine::Size{1136, 0});
+        sky = std::make_shared<engine::ColorLayer>(kSkyTopColor,
+                                                   engine::Size{game::kDesignSize.width, 0});
         sky->setPosition(0, designHeight);
         scene.addChild(sky, behindEverything);
     }
-    sky->setContentSize({1136, visibleHeight - designHeight});
+    sky->setContentSize({game::kDesignSize.width, visibleHeight - designHeight});
 }
 
 }  // namespace gameScene
