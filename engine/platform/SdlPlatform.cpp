@@ -111,6 +111,7 @@ bool SdlPlatform::open(const WindowOptions& options) {
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) return noDisplay(SDL_GetError());
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    renderer_->setReleasePixels(true);
     SDL_RendererInfo info;
     bool known = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
     if (known && info.name && std::string(info.name) == "software" &&

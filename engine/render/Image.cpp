@@ -23,6 +23,17 @@ std::map<std::string, std::shared_ptr<Image>>& cache() {
     static std::map<std::string, std::shared_ptr<Image>> c;
     return c;
 }
+
+// The asset's pixels, or null and one console line.
+SDL_Surface* decodeAsset(const std::string& assetPath) {
+    auto full = Assets::resolve(assetPath);
+    if (!full) {
+        Console::write("image not found: " + assetPath);
+        return nullptr;
+    }
+    auto bytes = Assets::readFile(*full);
+    return bytes ? decodeImage(*bytes, *full) : nullptr;
+}
 }  // namespace
 
 SDL_Surface* decodeImage(std::string_view bytes, const std::string& name) {
@@ -69,24 +80,47 @@ Image::~Image() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
+std::shared_ptr<Image> Image::fromAsset(const std::string& assetPath, SDL_Surface* surface) {
+    auto image = std::make_shared<Image>(assetPath, surface);
+    image->fromAsset_ = image->surface_ != nullptr;
+    return image;
+}
+
+SDL_Surface* Image::surface() const {
+    if (released_) {
+        released_ = false;
+        SDL_Surface* again = decodeAsset(name_);
+        if (again && (again->w != width_ || again->h != height_)) {
+            Console::write("image changed its size on disk: " + name_ + " (it stays undrawn)");
+            SDL_FreeSurface(again);
+            again = nullptr;
+        }
+        surface_ = again ? toRgba(again) : nullptr;
+    }
+    return surface_;
+}
+
 void Image::replaceSurface(SDL_Surface* surface) {
     if (surface_ && surface_ != surface) SDL_FreeSurface(surface_);
     surface_ = toRgba(surface);
+    released_ = false;
+    fromAsset_ = false;
     width_ = surface_ ? surface_->w : 0;
     height_ = surface_ ? surface_->h : 0;
     ++version_;
 }
 
+void Image::releasePixels() const {
+    if (!fromAsset_ || !surface_) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    released_ = true;
+}
+
 std::shared_ptr<Image> ImageCache::get(const std::string& assetPath) {
     auto it = cache().find(assetPath);
     if (it != cache().end()) return it->second;
-    SDL_Surface* surface = nullptr;
-    if (auto full = Assets::resolve(assetPath)) {
-        if (auto bytes = Assets::readFile(*full)) surface = decodeImage(*bytes, *full);
-    } else {
-        Console::write("image not found: " + assetPath);
-    }
-    auto image = std::make_shared<Image>(assetPath, surface);
+    auto image = Image::fromAsset(assetPath, decodeAsset(assetPath));
     cache()[assetPath] = image;
     return image;
 }

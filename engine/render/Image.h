@@ -1,5 +1,7 @@
 // A decoded image in memory (an SDL surface, RGBA). Decoding needs no window, so sizes and
-// hit boxes are known headless; a renderer makes its GPU texture from it on first use.
+// hit boxes are known headless; a renderer makes its GPU texture from it on first use. An
+// image decoded from an asset may give its pixels up once a window's texture holds them: its
+// size stays, and it decodes the asset again when something asks for its pixels.
 #pragma once
 
 #include <functional>
@@ -19,13 +21,25 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
+    // An image of the asset at `assetPath` (its name), which it can decode again.
+    static std::shared_ptr<Image> fromAsset(const std::string& assetPath, SDL_Surface* surface);
+
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    SDL_Surface* surface() const { return surface_; }
+    // The pixels; an image that gave them up decodes its asset again first (null if that
+    // fails: one console line, and the image stays without pixels).
+    SDL_Surface* surface() const;
     // Bumped when the pixels change (text labels); renderers re-upload then.
     uint64_t version() const { return version_; }
+    // New pixels, which are the image's own from now on: it never gives them up.
     void replaceSurface(SDL_Surface* surface);
+
+    // Whether the pixels came from an asset that can decode them again.
+    bool isFromAsset() const { return fromAsset_; }
+    // Frees the pixels of an image from an asset (a texture holds them); others keep theirs.
+    void releasePixels() const;
+    bool holdsPixels() const { return surface_ != nullptr; }
 
     // A renderer's own cached texture for this image; freed by the renderer's deleter.
     struct BackendData {
@@ -35,7 +49,10 @@ public:
 
 private:
     std::string name_;
-    SDL_Surface* surface_ = nullptr;
+    // A copy of the asset's pixels, dropped and decoded again on demand: not the image's state.
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable bool released_ = false;
+    bool fromAsset_ = false;
     int width_ = 0;
     int height_ = 0;
     uint64_t version_ = 1;

@@ -127,6 +127,7 @@ SDL_Texture* SdlRenderer::textureFor(const Image& image) {
     fresh->height = surface->h;
     owner_->live.insert(fresh.get());
     image.backend = std::move(fresh);
+    if (releasePixels_) image.releasePixels();
     return texture;
 }
 
@@ -253,9 +254,15 @@ void SdlRenderer::prepare(const Image& image) {
     if (image.width() > 0) textureFor(image);
 }
 
+bool SdlRenderer::hasTextureFor(const Image& image) const {
+    const auto* data = dynamic_cast<const TextureData*>(image.backend.get());
+    return data && data->owner == owner_ && data->texture && data->version == image.version();
+}
+
 void SdlRenderer::drawQuad(const Image& image, const Quad& quad, Color4B color) {
     if (color.a == 0 || image.width() == 0) return;
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+    if (image.isFromAsset() && !hasTextureFor(image)) madeWhileDrawing_.push_back(image.name());
     SDL_Texture* texture = textureFor(image);
     if (!texture) return;
     addQuad(texture, quad.corner, quad.u, quad.v, color);

@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Renderer;
@@ -49,6 +50,16 @@ public:
 
     // Makes (or refreshes) the image's texture now, so its first draw does not pay for it.
     void prepare(const Image& image);
+    // Whether the image has its texture here, up to date.
+    bool hasTextureFor(const Image& image) const;
+    // Asset images whose texture had to be made while they were being drawn, by name, in
+    // order: each was a stall that preparing it ahead would have spared.
+    const std::vector<std::string>& madeWhileDrawing() const { return madeWhileDrawing_; }
+
+    // On: once an image from an asset has its texture, its decoded pixels are freed (the
+    // image decodes them again if anything asks). For a window's renderer, which keeps its
+    // textures; a screenshot's renderer lives for one picture and keeps nothing.
+    void setReleasePixels(bool on) { releasePixels_ = on; }
 
     // Textures currently alive through this renderer (one per image drawn).
     size_t textureCount() const;
@@ -70,6 +81,8 @@ private:
     double visibleHeight_ = 0;  // each frame's, from beginFrame
     int batches_ = 0;
     bool snapRects_ = false;  // SDL's software back end: upright rectangles on whole pixels
+    bool releasePixels_ = false;
+    std::vector<std::string> madeWhileDrawing_;
 
     SDL_Texture* batchTexture_ = nullptr;
     bool batchOpen_ = false;
