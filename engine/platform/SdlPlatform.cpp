@@ -7,12 +7,14 @@
 #include "engine/input/TextInput.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Image.h"
+#include "engine/render/ImagePreloader.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/storage/PreferenceStore.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +25,9 @@ namespace {
 // Without vsync the loop paces itself to the display's rate, or to this one when the display
 // does not say.
 constexpr int kDefaultHz = 60;
+
+// A frame's share of moving images decoded ahead into textures: a small part of a 60 Hz frame.
+constexpr std::chrono::microseconds kPreloadBudget{3000};
 
 bool noDisplay(const char* error) {
     const AppDescription& app = Application::description();
@@ -36,6 +41,8 @@ SdlPlatform::SdlPlatform() = default;
 
 SdlPlatform::~SdlPlatform() {
     if (window_) TextInput::setPlatform({});
+    if (preloader_) ImageCache::setPreloader(nullptr);
+    preloader_.reset();
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -112,6 +119,8 @@ bool SdlPlatform::open(const WindowOptions& options) {
     if (!sdlRenderer_) return noDisplay(SDL_GetError());
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     renderer_->setReleasePixels(true);
+    preloader_ = std::make_unique<ImagePreloader>();
+    ImageCache::setPreloader(preloader_.get());
     SDL_RendererInfo info;
     bool known = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
     if (known && info.name && std::string(info.name) == "software" &&
@@ -209,8 +218,9 @@ bool SdlPlatform::runFrame() {
     HttpClient::get().poll();
     Director::get().advanceFrame(delta);
 
-    // Images decoded since the last frame (the loading screen decodes every image the game
-    // draws) get their textures here, so no later frame stalls on a first upload.
+    // Images asked for ahead come in a few at a time; any other image decoded since the last
+    // frame gets its texture here too, so that no frame stalls on a first upload.
+    preloader_->step(kPreloadBudget, [this](const Image& image) { renderer_->prepare(image); });
     if (ImageCache::size() != preparedImages_) {
         ImageCache::forEach([this](const Image& image) { renderer_->prepare(image); });
         preparedImages_ = ImageCache::size();

@@ -6,6 +6,8 @@
 // vsync (or in the background) the loop paces itself to the display's rate. F3 shows the
 // frame-time overlay; NAME_FRAME_LOG (NAME: the program's name in capitals) names a file
 // that gets every frame's times. Title, sizes and names come from the program's description.
+// Images asked for ahead are decoded on a thread and uploaded a few milliseconds' worth a
+// frame; an image's decoded pixels are freed once its texture is made.
 #pragma once
 
 #include "engine/core/Time.h"
@@ -25,6 +27,7 @@ union SDL_Event;
 
 namespace engine {
 
+class ImagePreloader;
 class SdlRenderer;
 
 struct WindowOptions {
@@ -88,6 +91,8 @@ private:
     bool vsync_ = false;
     std::optional<FramePacer> pacer_;  // frames paced by the loop itself
     FrameTimes frameTimes_;
+    // Decodes what a loading screen asks for while its frames go on (ImageCache::preload).
+    std::unique_ptr<ImagePreloader> preloader_;
     size_t preparedImages_ = 0;  // cached images when textures were last made ahead
     bool closed_ = false;
     bool background_ = false;

@@ -81,6 +81,25 @@ std::map<std::string, std::shared_ptr<const BMFont>>& cache() {
 
 }  // namespace
 
+void BMFont::preload(const std::string& fntPath) {
+    if (!ImageCache::isPreloading() || cache().count(fntPath)) return;
+    auto full = Assets::resolve(fntPath);
+    if (!full) return;
+    auto text = Assets::readFile(*full);
+    if (!text) return;
+    std::vector<std::string> pages;
+    std::istringstream in(*text);
+    std::string raw;
+    while (std::getline(in, raw)) {
+        FntLine line = splitLine(raw);
+        auto file = line.values.find("file");
+        if (line.tag == "page" && file != line.values.end() &&
+            Assets::isContainedPath(file->second))
+            pages.push_back(folderOf(fntPath) + file->second);
+    }
+    ImageCache::preload(pages);
+}
+
 std::optional<BMFont> BMFont::parse(const std::string& text, const std::string& fntPath,
                                     std::string& error) {
     BMFont font;

@@ -30,6 +30,9 @@ public:
     // is wrong) when it is missing or malformed. A file that failed is not read again.
     static std::shared_ptr<const BMFont> get(const std::string& fntPath);
     static void clearCache();
+    // Asks the image cache to decode the font's page images ahead (ImageCache::preload);
+    // without a preloader it reads nothing. Problems are reported by get(), not here.
+    static void preload(const std::string& fntPath);
 
     // Parses a description; `fntPath` names it in messages and locates its page image.
     // Gives nothing and fills `error` when the text is not a usable font.

@@ -3,11 +3,13 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Console.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/ImagePreloader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <map>
+#include <mutex>
 
 namespace engine {
 
@@ -24,6 +26,11 @@ std::map<std::string, std::shared_ptr<Image>>& cache() {
     return c;
 }
 
+ImagePreloader*& preloader() {
+    static ImagePreloader* p = nullptr;
+    return p;
+}
+
 // The asset's pixels, or null and one console line.
 SDL_Surface* decodeAsset(const std::string& assetPath) {
     auto full = Assets::resolve(assetPath);
@@ -36,38 +43,53 @@ SDL_Surface* decodeAsset(const std::string& assetPath) {
 }
 }  // namespace
 
-SDL_Surface* decodeImage(std::string_view bytes, const std::string& name) {
-    std::string error;
-    auto header = ImageHeader::read(bytes, error);
+SDL_Surface* decodeImageRgba(std::string_view bytes, const std::string& name, std::string& error) {
+    std::string why;
+    auto header = ImageHeader::read(bytes, why);
     if (!header) {
-        Console::write("image cannot be decoded: " + name + " (" + error + ")");
+        error = "image cannot be decoded: " + name + " (" + why + ")";
         return nullptr;
     }
     if (!header->withinLimits()) {
-        Console::write("image is too large: " + name + " declares " +
-                       std::to_string(header->width) + " x " + std::to_string(header->height) +
-                       " px (at most " + std::to_string(ImageHeader::kMaxSide) + " a side and " +
-                       std::to_string(ImageHeader::kMaxPixels) + " px in all)");
+        error = "image is too large: " + name + " declares " + std::to_string(header->width) +
+                " x " + std::to_string(header->height) + " px (at most " +
+                std::to_string(ImageHeader::kMaxSide) + " a side and " +
+                std::to_string(ImageHeader::kMaxPixels) + " px in all)";
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    // Only the decoder of the format the header names: SDL_image would otherwise try each of
-    // its loaders on the bytes (SVG, TGA, ...), code that no asset of ours needs.
     SDL_Surface* surface = nullptr;
-    if (rw) {
-        surface =
-            std::string_view(header->format) == "PNG" ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-        SDL_RWclose(rw);
-    }
-    if (!surface) {
-        Console::write("image cannot be decoded: " + name + " (" + IMG_GetError() + ")");
-        return nullptr;
+    {
+        // SDL_image keeps state of its own between decodes (which decoders it has set up) and
+        // is not made for several threads at once.
+        static std::mutex oneAtATime;
+        std::lock_guard lock(oneAtATime);
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        // Only the decoder of the format the header names: SDL_image would otherwise try each
+        // of its loaders on the bytes (SVG, TGA, ...), code that no asset of ours needs.
+        if (rw) {
+            surface =
+                std::string_view(header->format) == "PNG" ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+            SDL_RWclose(rw);
+        }
+        if (!surface) {
+            error = "image cannot be decoded: " + name + " (" + IMG_GetError() + ")";
+            return nullptr;
+        }
     }
     if (surface->w != header->width || surface->h != header->height) {
-        Console::write("image cannot be decoded: " + name + " (its header and its data differ)");
+        error = "image cannot be decoded: " + name + " (its header and its data differ)";
         SDL_FreeSurface(surface);
         return nullptr;
     }
+    surface = toRgba(surface);
+    if (!surface) error = "image cannot be decoded: " + name + " (" + SDL_GetError() + ")";
+    return surface;
+}
+
+SDL_Surface* decodeImage(std::string_view bytes, const std::string& name) {
+    std::string error;
+    SDL_Surface* surface = decodeImageRgba(bytes, name, error);
+    if (!surface) Console::write(error);
     return surface;
 }
 
@@ -120,7 +142,10 @@ void Image::releasePixels() const {
 std::shared_ptr<Image> ImageCache::get(const std::string& assetPath) {
     auto it = cache().find(assetPath);
     if (it != cache().end()) return it->second;
-    auto image = Image::fromAsset(assetPath, decodeAsset(assetPath));
+    SDL_Surface* surface = nullptr;
+    // What the preloader has (or is decoding right now) is not decoded a second time.
+    if (!preloader() || !preloader()->take(assetPath, surface)) surface = decodeAsset(assetPath);
+    auto image = Image::fromAsset(assetPath, surface);
     cache()[assetPath] = image;
     return image;
 }
@@ -135,6 +160,23 @@ size_t ImageCache::size() {
 
 void ImageCache::forEach(const std::function<void(const Image&)>& visit) {
     for (const auto& [path, image] : cache()) visit(*image);
+}
+
+void ImageCache::preload(const std::vector<std::string>& assetPaths) {
+    if (!preloader()) return;
+    std::vector<std::string> fresh;
+    for (const auto& path : assetPaths) {
+        if (!cache().count(path)) fresh.push_back(path);
+    }
+    preloader()->add(fresh);
+}
+
+bool ImageCache::isPreloading() {
+    return preloader() != nullptr;
+}
+
+void ImageCache::setPreloader(ImagePreloader* p) {
+    preloader() = p;
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -61,6 +62,11 @@ private:
 // Decodes an image file's bytes (PNG or JPEG) after checking the size its header declares
 // against the limits (ImageHeader.h): the surface, or null and one console line naming `name`.
 SDL_Surface* decodeImage(std::string_view bytes, const std::string& name);
+// The same on any thread: no console line (a failure's line goes to `error`), and the surface
+// comes in the images' RGBA order. Decodes run one at a time.
+SDL_Surface* decodeImageRgba(std::string_view bytes, const std::string& name, std::string& error);
+
+class ImagePreloader;
 
 // Images by asset path, decoded once and kept for the process.
 class ImageCache {
@@ -72,6 +78,14 @@ public:
     // How many images are cached, and each of them (a window uploads them ahead of use).
     static size_t size();
     static void forEach(const std::function<void(const Image&)>& visit);
+
+    // Asks for images that are soon to be drawn, to be decoded while frames go on. Only a
+    // window has a preloader; without one (headless) this does nothing, and each image is
+    // decoded when it is first asked for, as ever.
+    static void preload(const std::vector<std::string>& assetPaths);
+    static bool isPreloading();
+    // The window's preloader (null: none); get() takes what it has decoded.
+    static void setPreloader(ImagePreloader* preloader);
 };
 
 }  // namespace engine

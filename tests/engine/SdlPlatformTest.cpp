@@ -9,7 +9,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Layer.h"
+#include "engine/core/Sprite.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/render/Image.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/TextInputBox.h"
@@ -434,6 +436,49 @@ TEST_F(SdlPlatformTest, AFrameAdvancesTheClockAndDrawsTheRunningScene) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(platform.runFrame());
+}
+
+TEST_F(SdlPlatformTest, ImagesAskedForAheadArriveOverFramesAsTexturesWithoutTheirPixels) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("plimzo-window-preload-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Assets::addSearchPath(dir.string());
+    ImageCache::clear();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back("p" + std::to_string(i) + ".png");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 200, 0, 255));
+        IMG_SavePNG(s, (dir / paths.back()).c_str());
+        SDL_FreeSurface(s);
+    }
+    open(568, 320);
+    EXPECT_TRUE(ImageCache::isPreloading());
+    ImageCache::preload(paths);
+    int frames = 0;
+    while (ImageCache::size() < paths.size() && frames < 2000) {
+        ASSERT_TRUE(platform.runFrame());
+        ++frames;
+    }
+    // A few a frame: no more than two are between their files and their textures.
+    EXPECT_GE(frames, 3);
+    ImageCache::forEach([&](const Image& image) {
+        EXPECT_TRUE(platform.renderer()->hasTextureFor(image)) << image.name();
+        EXPECT_FALSE(image.holdsPixels()) << image.name();
+        EXPECT_EQ(image.width(), 300);
+    });
+    // Drawn now, they need no upload; the picture is there all the same.
+    auto sprite = Sprite::create(paths[0]);
+    sprite->setPosition(568, 320);  // the window's centre
+    scene->addChild(sprite);
+    ASSERT_TRUE(platform.runFrame());
+    EXPECT_TRUE(platform.renderer()->madeWhileDrawing().empty());
+    Uint32 pixel = 0;
+    SDL_Rect centre{284, 160, 1, 1};
+    SDL_RenderReadPixels(platform.sdlRenderer(), &centre, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    EXPECT_EQ(reinterpret_cast<Uint8*>(&pixel)[1], 200);
+    ImageCache::clear();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
