@@ -8,14 +8,20 @@
 #include "game/GameModule.h"
 #include "game/Music.h"
 #include "gameScene/MainScene.h"
+#include "gameScene/SoundSwitches.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace gameScene {
 
 namespace {
 bool moduleLoaded = false;
 
-// Every single image the title, a run, the pause panel and the result panel draw (the sheets
-// come with loadAllSheets), decoded here so the first frame of each does not stall on it.
+// Every single image the title, a run, the pause panel and the result panel draw, the sound
+// switches in both states included (the sheets come with loadAllSheets), decoded here at the
+// latest so that the first frame of each does not stall on it.
 constexpr const char* kImages[] = {
     "mainui/mainback.jpg",  "mainui/kaishi.png",    "mainui/fengxiang.png",
     "gameui/back.png",      "gameui/cloud.png",     "gameui/back1.png",
@@ -24,7 +30,8 @@ constexpr const char* kImages[] = {
     "gameui/item1.png",     "gameui/line.png",      "gameui/spear.png",
     "gameui/spine.png",     "pauseui/bg.png",       "pauseui/againBtn.png",
     "pauseui/mainBtn.png",  "pauseui/overback.png", "pauseui/continueBtn.png",
-    "pauseui/mainBtn1.png",
+    "pauseui/mainBtn1.png", kEffectOnImage,         kEffectOffImage,
+    kMusicOnImage,          kMusicOffImage,
 };
 constexpr const char* kFonts[] = {"fonts/123.fnt"};
 }  // namespace
@@ -47,6 +54,14 @@ LoadScene::LoadScene() {
     // The wait is counted from when the screen starts running, so the text is on show first.
     label->runAction(engine::actions::sequence(
         {engine::actions::delay(kWait), engine::actions::callFunc([this] { load(); })}));
+    // Every image and font page asked for ahead: a window decodes and uploads them a few at a
+    // time while the text is on show, and load() finds them ready (headless, nothing happens
+    // before load()).
+    std::vector<std::string> images;
+    for (const auto& sheet : game::kSheets) images.emplace_back(sheet.image);
+    images.insert(images.end(), std::begin(kImages), std::end(kImages));
+    engine::ImageCache::preload(images);
+    for (const char* font : kFonts) engine::BMFont::preload(font);
 }
 
 void LoadScene::load() {

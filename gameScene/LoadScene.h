@@ -1,5 +1,6 @@
 // The loading screen: one line of text for a second, then every sprite sheet and sound is
-// loaded at once, the title music starts and a new title screen takes over.
+// loaded at once, the title music starts and a new title screen takes over. In a window the
+// images are decoded and uploaded during that second already, a few each frame.
 #pragma once
 
 #include "engine/core/Layer.h"
