@@ -72,8 +72,9 @@ void Animate::onStart(Micros t) {
         return;
     }
     show(0);
-    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this),
-                                     frameTime(1));
+    Director::get().clock().schedule(*this, frameTime(1), [this] {
+        return std::shared_ptr<TimerTarget>(shared_from_this(), this);
+    });
 }
 
 void Animate::fire(Micros t) {
@@ -83,8 +84,9 @@ void Animate::fire(Micros t) {
         return;
     }
     show(index_);
-    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this),
-                                     frameTime(index_ + 1));
+    Director::get().clock().schedule(*this, frameTime(index_ + 1), [this] {
+        return std::shared_ptr<TimerTarget>(shared_from_this(), this);
+    });
 }
 
 void Animate::onStop() {

@@ -7,21 +7,117 @@
 
 namespace engine {
 
-void Clock::schedule(const std::shared_ptr<TimerTarget>& target, Micros at) {
-    // Scheduling again drops the earlier event of the same target.
+namespace {
+
+constexpr uint32_t kNoQueue = UINT32_MAX;
+// How many events ahead the next targets are loaded: they are separate objects far apart in
+// memory, and each event touches its own.
+constexpr size_t kLoadAhead = 4;
+
+size_t recentSlot(Micros at) {
+    // Fibonacci hashing: instants are often multiples of 1000 µs.
+    return static_cast<size_t>((static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ULL) >> 58);
+}
+
+}  // namespace
+
+Clock::Clock() {
+    recent_.fill(kNoQueue);
+}
+
+Clock::~Clock() {
+    reset();
+}
+
+Micros Clock::notBeforeNow(Micros at) const {
     if (at < now_) {
         reportMisuse("schedule: the event's time " + std::to_string(at) +
                          " us is before the clock's " + std::to_string(now_) + " us",
                      "schedule at now() or later; it runs at now()");
-        at = now_;
+        return now_;
     }
-    ++target->generation_;
-    target->pending_ = true;
-    heap_.push(Entry{at, seq_++, target->generation_, target});
+    return at;
+}
+
+void Clock::schedule(const std::shared_ptr<TimerTarget>& target, Micros at) {
+    schedule(*target, at, [&target] { return target; });
+}
+
+void Clock::enqueue(TimerTarget& target, Micros at) {
+    // Scheduling again drops the earlier event of the same target: only the event with the
+    // target's pending order number runs.
+    const uint64_t order = order_++;
+    target.pendingOrder_ = order;
+    target.pending_ = true;
+    ++target.queued_;
+    ++queuedEvents_;
+    uint32_t q = queueFor(at, order);
+    queues_[q].events.push_back(Event{order, &target});
+}
+
+uint32_t Clock::queueFor(Micros at, uint64_t order) {
+    const size_t slot = recentSlot(at);
+    uint32_t q = recent_[slot];
+    if (q != kNoQueue && queues_[q].at == at && queues_[q].inUse()) return q;
+    if (freeQueues_.empty()) {
+        q = static_cast<uint32_t>(queues_.size());
+        queues_.emplace_back();
+    } else {
+        q = freeQueues_.back();
+        freeQueues_.pop_back();
+    }
+    queues_[q].at = at;
+    recent_[slot] = q;
+    heap_.push_back(Head{at, order, q});
+    siftUp(heap_.size() - 1);
+    return q;
+}
+
+void Clock::popFront() {
+    const uint32_t q = heap_[0].queue;
+    Queue& queue = queues_[q];
+    ++queue.next;
+    if (queue.inUse()) {
+        heap_[0].order = queue.events[queue.next].order;
+    } else {
+        // Emptied: the queue goes back to the pool with its storage.
+        queue.events.clear();
+        queue.next = 0;
+        freeQueues_.push_back(q);
+        heap_[0] = heap_.back();
+        heap_.pop_back();
+        if (heap_.empty()) return;
+    }
+    siftDown(0);
+}
+
+void Clock::siftUp(size_t i) {
+    const Head h = heap_[i];
+    while (i > 0) {
+        size_t parent = (i - 1) / 2;
+        if (!before(h, heap_[parent])) break;
+        heap_[i] = heap_[parent];
+        i = parent;
+    }
+    heap_[i] = h;
+}
+
+void Clock::siftDown(size_t i) {
+    const Head h = heap_[i];
+    const size_t n = heap_.size();
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && before(heap_[child + 1], heap_[child])) ++child;
+        if (!before(heap_[child], h)) break;
+        heap_[i] = heap_[child];
+        i = child;
+    }
+    heap_[i] = h;
 }
 
 void Clock::cancel(TimerTarget& target) {
-    ++target.generation_;
+    // The queued event stays where it is and is skipped when its instant comes.
     target.pending_ = false;
 }
 
@@ -41,15 +137,37 @@ void Clock::bringContinuous() {
 }
 
 void Clock::advanceTo(Micros t, const std::function<void()>& afterEvent) {
-    while (!heap_.empty() && heap_.top().at <= t) {
-        Entry e = heap_.top();
-        heap_.pop();
-        if (e.generation != e.target->generation_) continue;  // cancelled or rescheduled
-        e.target->pending_ = false;
-        now_ = e.at;
+    // Lets go of a target once no event of it is queued or running any more.
+    struct Taken {
+        TimerTarget* target;
+        ~Taken() {
+            if (target->queued_ == 0 && target->firing_ == 0 && target->held_) {
+                auto release = std::move(target->held_);
+            }
+        }
+    };
+    while (!heap_.empty() && heap_[0].at <= t) {
+        const Micros at = heap_[0].at;
+        const Queue& queue = queues_[heap_[0].queue];
+        const Event e = queue.events[queue.next];
+        if (queue.next + kLoadAhead < queue.events.size())
+            __builtin_prefetch(queue.events[queue.next + kLoadAhead].target);
+        popFront();
+        --queuedEvents_;
+        Taken taken{e.target};
+        TimerTarget& target = *e.target;
+        --target.queued_;
+        if (!target.pending_ || target.pendingOrder_ != e.order) continue;  // dropped
+        target.pending_ = false;
+        now_ = at;
         bringContinuous();
         ++eventsRun_;
-        e.target->fire(now_);
+        ++target.firing_;
+        struct Firing {
+            TimerTarget& target;
+            ~Firing() { --target.firing_; }
+        } firing{target};
+        target.fire(now_);
         if (afterEvent) afterEvent();
     }
     if (t > now_) now_ = t;
@@ -57,10 +175,26 @@ void Clock::advanceTo(Micros t, const std::function<void()>& afterEvent) {
 }
 
 void Clock::reset() {
-    heap_ = {};
+    // Targets are let go of only once the clock is empty: letting go may end an action
+    // whose destructor asks the clock for something.
+    std::vector<std::shared_ptr<TimerTarget>> release;
+    for (Queue& queue : queues_) {
+        for (size_t i = queue.next; i < queue.events.size(); ++i) {
+            TimerTarget& target = *queue.events[i].target;
+            target.queued_ = 0;
+            target.pending_ = false;
+            // A target running now is let go of when its event returns.
+            if (target.held_ && target.firing_ == 0) release.push_back(std::move(target.held_));
+        }
+    }
+    queues_.clear();
+    freeQueues_.clear();
+    heap_.clear();
+    recent_.fill(kNoQueue);
     continuous_.clear();
+    queuedEvents_ = 0;
     now_ = 0;
-    seq_ = 0;
+    order_ = 0;
     eventsRun_ = 0;
 }
 

@@ -1,14 +1,22 @@
 // The one simulated clock. Events run in order of time; events at the same instant run in
 // the order in which they were scheduled. Continuous actions (moves, scales, fades) are
-// brought to each event's instant before it runs. Cost per event is O(log live timers).
+// brought to each event's instant before it runs.
+//
+// Events are kept in queues of one instant each: every event gets the next order number, so
+// a queue that is only ever appended to stays in order by itself. A small heap of the queues,
+// keyed by (instant, order number of the queue's first event), merges them into the one exact
+// order of (instant, order). The design makes shared instants the rule (updates registered
+// together tick together), so the heap holds a handful of queues and most events cost an
+// append and a read in order. With every instant distinct it is a plain heap of one-event
+// queues: O(log pending instants) per event.
 #pragma once
 
 #include "engine/core/Time.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <queue>
 #include <vector>
 
 namespace engine {
@@ -17,12 +25,21 @@ namespace engine {
 // it again, or cancelling, drops the earlier one.
 class TimerTarget {
 public:
+    TimerTarget() = default;
+    TimerTarget(const TimerTarget&) = delete;
+    TimerTarget& operator=(const TimerTarget&) = delete;
     virtual ~TimerTarget() = default;
     virtual void fire(Micros t) = 0;
 
 private:
     friend class Clock;
-    uint64_t generation_ = 0;
+    // The queues hold plain pointers; the clock holds the target itself while any of its
+    // events, pending or dropped, is still queued (and while it fires), so that an event
+    // never outlives its target.
+    std::shared_ptr<TimerTarget> held_;
+    uint64_t pendingOrder_ = 0;  // the order number of the pending event
+    uint32_t queued_ = 0;        // this target's events in the queues, dropped ones included
+    uint32_t firing_ = 0;        // events of this target running now (nested clocks)
     bool pending_ = false;
 };
 
@@ -35,9 +52,23 @@ public:
 
 class Clock {
 public:
+    Clock();
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+    ~Clock();
+
     Micros now() const { return now_; }
 
     void schedule(const std::shared_ptr<TimerTarget>& target, Micros at);
+    // The same for a target that is part of a larger shared object (an action): `share` gives
+    // a pointer that keeps it alive, and is asked only when the clock does not hold the target
+    // already (an action that waits again from inside its own event costs no reference count).
+    template <class Share>
+    void schedule(TimerTarget& target, Micros at, const Share& share) {
+        at = notBeforeNow(at);
+        if (!target.held_) target.held_ = share();
+        enqueue(target, at);
+    }
     void cancel(TimerTarget& target);
     bool isPending(const TimerTarget& target) const { return target.pending_; }
 
@@ -50,27 +81,53 @@ public:
     // Brings every continuous action to the current time.
     void bringContinuous();
 
-    size_t pendingEvents() const { return heap_.size(); }
+    // Queued events, dropped ones included until their instant comes.
+    size_t pendingEvents() const { return queuedEvents_; }
     uint64_t eventsRun() const { return eventsRun_; }
     // Drops every event and continuous action, and sets the time back to 0.
     void reset();
 
 private:
-    struct Entry {
+    struct Event {
+        uint64_t order;
+        TimerTarget* target;
+    };
+    // The events of one instant, in order; `next` is the first not yet taken.
+    struct Queue {
+        Micros at = 0;
+        size_t next = 0;
+        std::vector<Event> events;
+        bool inUse() const { return next < events.size(); }
+    };
+    // A heap node: a queue and its first event's key, kept here so that sifting never
+    // leaves the heap's own array.
+    struct Head {
         Micros at;
-        uint64_t seq;
-        uint64_t generation;
-        std::shared_ptr<TimerTarget> target;
+        uint64_t order;
+        uint32_t queue;
     };
-    struct Later {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.at != b.at ? a.at > b.at : a.seq > b.seq;
-        }
-    };
-    std::priority_queue<Entry, std::vector<Entry>, Later> heap_;
+    static bool before(const Head& a, const Head& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    }
+
+    Micros notBeforeNow(Micros at) const;
+    void enqueue(TimerTarget& target, Micros at);
+    uint32_t queueFor(Micros at, uint64_t order);
+    void popFront();
+    void siftUp(size_t i);
+    void siftDown(size_t i);
+
+    std::vector<Queue> queues_;
+    std::vector<uint32_t> freeQueues_;
+    std::vector<Head> heap_;
+    // Where an instant's open queue was last seen, by a hash of the instant: a miss only
+    // starts a second queue for the same instant, which the heap merges in order anyway.
+    static constexpr size_t kRecentQueues = 64;  // the slot is the hash's top 6 bits
+    std::array<uint32_t, kRecentQueues> recent_{};
     std::vector<Continuous*> continuous_;
+    size_t queuedEvents_ = 0;
     Micros now_ = 0;
-    uint64_t seq_ = 0;
+    uint64_t order_ = 0;
     uint64_t eventsRun_ = 0;
 };
 

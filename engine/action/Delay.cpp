@@ -9,8 +9,9 @@ void Delay::onStart(Micros t) {
         done(t);
         return;
     }
-    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this),
-                                     t + duration_);
+    Director::get().clock().schedule(*this, t + duration_, [this] {
+        return std::shared_ptr<TimerTarget>(shared_from_this(), this);
+    });
 }
 
 void Delay::onStop() {

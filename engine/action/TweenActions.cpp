@@ -23,8 +23,9 @@ void TweenAction::onStart(Micros t) {
     apply(ease_ ? ease_(0.0) : 0.0);
     Director::get().clock().addContinuous(this);
     registered_ = true;
-    Director::get().clock().schedule(std::shared_ptr<TimerTarget>(shared_from_this(), this),
-                                     t + duration_);
+    Director::get().clock().schedule(*this, t + duration_, [this] {
+        return std::shared_ptr<TimerTarget>(shared_from_this(), this);
+    });
 }
 
 void TweenAction::bringTo(Micros t) {

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
+
 using namespace engine;
 using namespace engine::actions;
 
@@ -165,6 +167,148 @@ TEST_F(ClockTest, AnUpdateThatStopsItsOwnNodesActionsEndsCleanly) {
 
 TEST_F(ClockTest, RepeatingAnInstantActionIsRefused) {
     EXPECT_THROW(repeatForever(callFunc([] {})), std::invalid_argument);
+}
+
+// The clock's own order, on a bare clock: at every event, what runs must be the pending event
+// of least (instant, scheduling order), over instants that are shared by many events or held
+// by one, rescheduled, cancelled, scheduled from inside events and at the current instant.
+// With hundreds of instants pending at once the clock's recent-queue table overflows, so one
+// instant is also spread over several queues.
+TEST(ClockOrderTest, EveryEventRunsInOrderOfInstantThenOfScheduling) {
+    Clock clock;
+    std::mt19937 rng(19);
+    struct Pending {
+        bool pending = false;
+        Micros at = 0;
+        uint64_t order = 0;
+    };
+    constexpr int kTargets = 400;
+    std::vector<Pending> model(kTargets);
+    std::vector<std::shared_ptr<FunctionTimer>> targets;
+    uint64_t order = 0;
+    int ran = 0;
+    auto pick = [&](Micros from) {
+        // Mostly a few shared offsets, sometimes an instant of its own.
+        static constexpr Micros kShared[] = {0, 1000, 16000, 16000, 20000, 48000};
+        if (rng() % 4 == 0) return from + static_cast<Micros>(rng() % 200000);
+        return from + kShared[rng() % std::size(kShared)];
+    };
+    auto scheduleModel = [&](int id, Micros at) {
+        clock.schedule(targets[static_cast<size_t>(id)], at);
+        model[static_cast<size_t>(id)] = {true, at, order++};
+    };
+    auto cancelModel = [&](int id) {
+        clock.cancel(*targets[static_cast<size_t>(id)]);
+        model[static_cast<size_t>(id)].pending = false;
+    };
+    for (int id = 0; id < kTargets; ++id) {
+        targets.push_back(std::make_shared<FunctionTimer>([&, id](Micros t) {
+            // The event that runs must be the least pending one.
+            int least = -1;
+            for (int k = 0; k < kTargets; ++k) {
+                const Pending& p = model[static_cast<size_t>(k)];
+                if (!p.pending) continue;
+                const Pending& l = model[static_cast<size_t>(least < 0 ? k : least)];
+                if (least < 0 || p.at < l.at || (p.at == l.at && p.order < l.order)) least = k;
+            }
+            ASSERT_EQ(id, least) << "at " << t;
+            ASSERT_EQ(t, model[static_cast<size_t>(id)].at);
+            ASSERT_EQ(clock.now(), t);
+            model[static_cast<size_t>(id)].pending = false;
+            ++ran;
+            if (rng() % 8 != 0) scheduleModel(id, pick(t));
+            if (rng() % 4 == 0) scheduleModel(static_cast<int>(rng() % kTargets), pick(t));
+            if (rng() % 6 == 0) cancelModel(static_cast<int>(rng() % kTargets));
+        }));
+    }
+    for (int id = 0; id < kTargets; ++id) scheduleModel(id, pick(0));
+    for (Micros frame = 16667; frame <= 3'000'000; frame += 16667) {
+        if (rng() % 5 == 0) scheduleModel(static_cast<int>(rng() % kTargets), pick(clock.now()));
+        if (rng() % 7 == 0) cancelModel(static_cast<int>(rng() % kTargets));
+        clock.advanceTo(frame);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_EQ(clock.now(), frame);
+    }
+    EXPECT_GT(ran, 5000) << "too few events to mean much";
+    EXPECT_EQ(clock.eventsRun(), static_cast<uint64_t>(ran));
+}
+
+// The clock keeps a target alive while an event of it is queued, dropped ones included, and
+// lets go of it afterwards: no target is freed under the clock, none is kept for ever.
+TEST(ClockOrderTest, HoldsATargetExactlyWhileAnEventOfItIsQueued) {
+    Clock clock;
+    auto timer = [] { return std::make_shared<FunctionTimer>([](Micros) {}); };
+    std::weak_ptr<TimerTarget> fired, cancelled, rescheduled, dropped;
+    {
+        auto f = timer(), c = timer(), r = timer();
+        fired = f;
+        cancelled = c;
+        rescheduled = r;
+        clock.schedule(f, 100);
+        clock.schedule(c, 200);
+        clock.cancel(*c);
+        clock.schedule(r, 300);
+        clock.schedule(r, 400);
+    }
+    EXPECT_FALSE(fired.expired());
+    EXPECT_FALSE(cancelled.expired());
+    clock.advanceTo(250);
+    EXPECT_TRUE(fired.expired());
+    EXPECT_TRUE(cancelled.expired());
+    clock.advanceTo(350);  // its dropped event has passed; the one at 400 still holds it
+    EXPECT_FALSE(rescheduled.expired());
+    clock.advanceTo(400);
+    EXPECT_TRUE(rescheduled.expired());
+
+    {
+        auto d = timer();
+        dropped = d;
+        clock.schedule(d, 1000);
+    }
+    clock.reset();
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_EQ(clock.pendingEvents(), 0u);
+}
+
+TEST(ClockOrderTest, ATargetWaitingAgainFromItsOwnEventStaysHeldWithoutAskingForAPointer) {
+    Clock clock;
+    std::vector<Micros> calls;
+    FunctionTimer* self = nullptr;
+    auto noPointer = [] {
+        ADD_FAILURE() << "the clock asked for a pointer to a target it holds";
+        return std::shared_ptr<TimerTarget>();
+    };
+    auto t = std::make_shared<FunctionTimer>([&](Micros now) {
+        calls.push_back(now);
+        if (calls.size() < 3) clock.schedule(*self, now + 16000, noPointer);
+    });
+    self = t.get();
+    std::weak_ptr<TimerTarget> watch = t;
+    clock.schedule(t, 16000);
+    t.reset();
+    clock.advanceTo(100000);
+    EXPECT_THAT(calls, ::testing::ElementsAre(16000, 32000, 48000));
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(ClockOrderTest, AnEventThatResetsTheClockRunsToItsEnd) {
+    Clock clock;
+    bool finished = false;
+    std::weak_ptr<TimerTarget> watch;
+    {
+        auto later = std::make_shared<FunctionTimer>([](Micros) { ADD_FAILURE() << "ran"; });
+        auto t = std::make_shared<FunctionTimer>([&, later](Micros) {
+            clock.schedule(later, 50);
+            clock.reset();
+            finished = true;
+        });
+        watch = t;
+        clock.schedule(t, 10);
+    }
+    clock.advanceTo(100);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(clock.now(), 100);
 }
 
 }  // namespace
