@@ -1,7 +1,9 @@
 // The scheduler under load: N nodes, each with a periodic update of 0.016 s and a frame
 // animation, for 60 simulated seconds. Prints simulated seconds per wall second, the cost
 // per event, and how that cost grows from 1,000 to 10,000 live timers; and the cost per event
-// against a plain binary heap doing the same events, side by side.
+// against a plain binary heap doing the same events, side by side: once as the game has them
+// (updates registered together share their instants) and once with every timer's period a
+// microsecond apart from the others', so that almost no two events share an instant.
 #include "engine/action/Actions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -24,7 +26,16 @@ struct Result {
     double nsPerEvent;
 };
 
-Result run(int nodes, double simSeconds) {
+// The update period and the animation's frame delay of node i, in µs; `distinct` spreads
+// them a microsecond apart from node to node.
+Micros updatePeriod(int i, bool distinct) {
+    return 16000 + (distinct ? i : 0);
+}
+Micros framePeriod(int i, bool distinct) {
+    return 20000 + 1000 * (i % 7) + (distinct ? i : 0);
+}
+
+Result run(int nodes, double simSeconds, bool distinct = false) {
     Director& d = Director::get();
     d.reset();
     auto scene = std::make_shared<Scene>();
@@ -33,8 +44,8 @@ Result run(int nodes, double simSeconds) {
     long long sink = 0;
     for (int i = 0; i < nodes; ++i) {
         auto s = std::make_shared<Sprite>();
-        s->schedule([&sink] { ++sink; }, 0.016);
-        s->runAction(actions::animateForever(frames, 0.02 + 0.001 * (i % 7)));
+        s->schedule([&sink] { ++sink; }, toSeconds(updatePeriod(i, distinct)));
+        s->runAction(actions::animateForever(frames, toSeconds(framePeriod(i, distinct))));
         scene->addChild(s);
     }
     d.runWithScene(scene);
@@ -50,7 +61,7 @@ Result run(int nodes, double simSeconds) {
 // The same stream of events on a plain binary heap of (time, order, timer) with nothing
 // else: what any scheduler must pay at least. Each node's update every 16 ms and its
 // animation's frame switch at its own delay, as above.
-double plainHeapNsPerEvent(int nodes, double simSeconds) {
+double plainHeapNsPerEvent(int nodes, double simSeconds, bool distinct = false) {
     struct Event {
         Micros at;
         uint64_t seq;
@@ -63,8 +74,8 @@ double plainHeapNsPerEvent(int nodes, double simSeconds) {
     };
     std::vector<Micros> period;
     for (int i = 0; i < nodes; ++i) {
-        period.push_back(16000);
-        period.push_back(20000 + 1000 * (i % 7));
+        period.push_back(updatePeriod(i, distinct));
+        period.push_back(framePeriod(i, distinct));
     }
     std::vector<uint32_t> frame(period.size(), 0);
     std::priority_queue<Event, std::vector<Event>, Later> heap;
@@ -102,6 +113,11 @@ int main() {
     }
     Result big = run(10000, 60);
     Result small = run(1000, 60);
+    double distinctEngineNs = 1e18, distinctHeapNs = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        distinctEngineNs = std::min(distinctEngineNs, run(10000, 20, true).nsPerEvent);
+        distinctHeapNs = std::min(distinctHeapNs, plainHeapNsPerEvent(10000, 20, true));
+    }
     std::printf("scheduler.n10000.sim_seconds_per_wall_second: %.2f ratio\n", big.simPerWall);
     std::printf("scheduler.n10000.cost_per_event: %.1f ns\n", big.nsPerEvent);
     std::printf("scheduler.n1000.cost_per_event: %.1f ns\n", small.nsPerEvent);
@@ -110,5 +126,10 @@ int main() {
                 big.nsPerEvent / small.nsPerEvent);
     std::printf("scheduler.plain_heap.n10000.cost_per_event: %.1f ns\n", heapNs);
     std::printf("scheduler.cost_vs_plain_heap.n10000: %.2f ratio\n", engineNs / heapNs);
+    std::printf("scheduler.distinct_instants.n10000.cost_per_event: %.1f ns\n", distinctEngineNs);
+    std::printf("scheduler.distinct_instants.plain_heap.n10000.cost_per_event: %.1f ns\n",
+                distinctHeapNs);
+    std::printf("scheduler.distinct_instants.cost_vs_plain_heap.n10000: %.2f ratio\n",
+                distinctEngineNs / distinctHeapNs);
     return 0;
 }
