@@ -9,7 +9,6 @@ namespace engine {
 
 namespace {
 
-constexpr uint32_t kNoQueue = UINT32_MAX;
 // How many events ahead the next targets are loaded: they are separate objects far apart in
 // memory, and each event touches its own.
 constexpr size_t kLoadAhead = 4;
@@ -21,9 +20,7 @@ size_t recentSlot(Micros at) {
 
 }  // namespace
 
-Clock::Clock() {
-    recent_.fill(kNoQueue);
-}
+Clock::Clock() = default;
 
 Clock::~Clock() {
     reset();
@@ -51,44 +48,62 @@ void Clock::enqueue(TimerTarget& target, Micros at) {
     target.pending_ = true;
     ++target.queued_;
     ++queuedEvents_;
-    uint32_t q = queueFor(at, order);
+    Recent& recent = recent_[recentSlot(at)];
+    if (recent.at != at) {
+        // Likely an instant of its own: one heap node.
+        recent = Recent{at, kNoQueue};
+        push(Head{at, order, &target, kNoQueue});
+        return;
+    }
+    uint32_t q = recent.queue;
+    if (q == kNoQueue || !queues_[q].inUse() || queues_[q].at != at) {
+        // A second event at a recent instant: later ones will follow it into a queue.
+        if (freeQueues_.empty()) {
+            q = static_cast<uint32_t>(queues_.size());
+            queues_.emplace_back();
+        } else {
+            q = freeQueues_.back();
+            freeQueues_.pop_back();
+        }
+        queues_[q].at = at;
+        recent.queue = q;
+        push(Head{at, order, nullptr, q});
+    }
     queues_[q].events.push_back(Event{order, &target});
 }
 
-uint32_t Clock::queueFor(Micros at, uint64_t order) {
-    const size_t slot = recentSlot(at);
-    uint32_t q = recent_[slot];
-    if (q != kNoQueue && queues_[q].at == at && queues_[q].inUse()) return q;
-    if (freeQueues_.empty()) {
-        q = static_cast<uint32_t>(queues_.size());
-        queues_.emplace_back();
-    } else {
-        q = freeQueues_.back();
-        freeQueues_.pop_back();
-    }
-    queues_[q].at = at;
-    recent_[slot] = q;
-    heap_.push_back(Head{at, order, q});
+void Clock::push(const Head& head) {
+    heap_.push_back(head);
     siftUp(heap_.size() - 1);
-    return q;
 }
 
-void Clock::popFront() {
-    const uint32_t q = heap_[0].queue;
-    Queue& queue = queues_[q];
-    ++queue.next;
+Clock::Event Clock::popFront() {
+    Head& top = heap_[0];
+    if (top.queue == kNoQueue) {
+        const Event e{top.order, top.target};
+        top = heap_.back();
+        heap_.pop_back();
+        if (!heap_.empty()) siftDown(0);
+        return e;
+    }
+    Queue& queue = queues_[top.queue];
+    const Event e = queue.events[queue.next++];
     if (queue.inUse()) {
-        heap_[0].order = queue.events[queue.next].order;
+        // The next targets are separate objects far apart in memory: start loading one.
+        if (queue.next + kLoadAhead < queue.events.size())
+            __builtin_prefetch(queue.events[queue.next + kLoadAhead].target);
+        top.order = queue.events[queue.next].order;
     } else {
         // Emptied: the queue goes back to the pool with its storage.
         queue.events.clear();
         queue.next = 0;
-        freeQueues_.push_back(q);
-        heap_[0] = heap_.back();
+        freeQueues_.push_back(top.queue);
+        top = heap_.back();
         heap_.pop_back();
-        if (heap_.empty()) return;
+        if (heap_.empty()) return e;
     }
     siftDown(0);
+    return e;
 }
 
 void Clock::siftUp(size_t i) {
@@ -148,11 +163,7 @@ void Clock::advanceTo(Micros t, const std::function<void()>& afterEvent) {
     };
     while (!heap_.empty() && heap_[0].at <= t) {
         const Micros at = heap_[0].at;
-        const Queue& queue = queues_[heap_[0].queue];
-        const Event e = queue.events[queue.next];
-        if (queue.next + kLoadAhead < queue.events.size())
-            __builtin_prefetch(queue.events[queue.next + kLoadAhead].target);
-        popFront();
+        const Event e = popFront();
         --queuedEvents_;
         Taken taken{e.target};
         TimerTarget& target = *e.target;
@@ -178,19 +189,22 @@ void Clock::reset() {
     // Targets are let go of only once the clock is empty: letting go may end an action
     // whose destructor asks the clock for something.
     std::vector<std::shared_ptr<TimerTarget>> release;
-    for (Queue& queue : queues_) {
-        for (size_t i = queue.next; i < queue.events.size(); ++i) {
-            TimerTarget& target = *queue.events[i].target;
-            target.queued_ = 0;
-            target.pending_ = false;
-            // A target running now is let go of when its event returns.
-            if (target.held_ && target.firing_ == 0) release.push_back(std::move(target.held_));
-        }
+    auto drop = [&release](TimerTarget& target) {
+        target.queued_ = 0;
+        target.pending_ = false;
+        // A target running now is let go of when its event returns.
+        if (target.held_ && target.firing_ == 0) release.push_back(std::move(target.held_));
+    };
+    for (const Head& head : heap_) {
+        if (head.queue == kNoQueue) drop(*head.target);
+    }
+    for (const Queue& queue : queues_) {
+        for (size_t i = queue.next; i < queue.events.size(); ++i) drop(*queue.events[i].target);
     }
     queues_.clear();
     freeQueues_.clear();
     heap_.clear();
-    recent_.fill(kNoQueue);
+    recent_.fill(Recent{});
     continuous_.clear();
     queuedEvents_ = 0;
     now_ = 0;

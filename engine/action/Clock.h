@@ -2,13 +2,12 @@
 // the order in which they were scheduled. Continuous actions (moves, scales, fades) are
 // brought to each event's instant before it runs.
 //
-// Events are kept in queues of one instant each: every event gets the next order number, so
-// a queue that is only ever appended to stays in order by itself. A small heap of the queues,
-// keyed by (instant, order number of the queue's first event), merges them into the one exact
-// order of (instant, order). The design makes shared instants the rule (updates registered
-// together tick together), so the heap holds a handful of queues and most events cost an
-// append and a read in order. With every instant distinct it is a plain heap of one-event
-// queues: O(log pending instants) per event.
+// Every event gets the next order number, so the events of one instant, appended to a queue,
+// stay in order by themselves. A heap keyed by (instant, order number of the first event)
+// holds single events and such queues and merges them into the one exact order of (instant,
+// order). The design makes shared instants the rule (updates registered together tick
+// together): then the heap holds a handful of queues and most events cost an append and a
+// read in order. An instant of its own costs what a plain heap costs: O(log pending) per event.
 #pragma once
 
 #include "engine/core/Time.h"
@@ -92,38 +91,46 @@ private:
         uint64_t order;
         TimerTarget* target;
     };
-    // The events of one instant, in order; `next` is the first not yet taken.
+    // The events of one instant after its first, in order; `next` is the first not yet taken.
     struct Queue {
         Micros at = 0;
         size_t next = 0;
         std::vector<Event> events;
         bool inUse() const { return next < events.size(); }
     };
-    // A heap node: a queue and its first event's key, kept here so that sifting never
-    // leaves the heap's own array.
+    static constexpr uint32_t kNoQueue = UINT32_MAX;
+    // A heap node: one event, or a queue with its first event's key kept here, so that
+    // sifting never leaves the heap's own array.
     struct Head {
         Micros at;
         uint64_t order;
+        TimerTarget* target;  // when queue is kNoQueue
         uint32_t queue;
     };
     static bool before(const Head& a, const Head& b) {
         return a.at != b.at ? a.at < b.at : a.order < b.order;
     }
+    // An instant seen lately, and its queue once a second event came for it.
+    struct Recent {
+        Micros at = -1;
+        uint32_t queue = kNoQueue;
+    };
 
     Micros notBeforeNow(Micros at) const;
     void enqueue(TimerTarget& target, Micros at);
-    uint32_t queueFor(Micros at, uint64_t order);
-    void popFront();
+    void push(const Head& head);
+    // Takes the first event off the heap.
+    Event popFront();
     void siftUp(size_t i);
     void siftDown(size_t i);
 
     std::vector<Queue> queues_;
     std::vector<uint32_t> freeQueues_;
     std::vector<Head> heap_;
-    // Where an instant's open queue was last seen, by a hash of the instant: a miss only
-    // starts a second queue for the same instant, which the heap merges in order anyway.
-    static constexpr size_t kRecentQueues = 64;  // the slot is the hash's top 6 bits
-    std::array<uint32_t, kRecentQueues> recent_{};
+    // Instants seen lately, by a hash of the instant: a miss only starts a second queue for
+    // the same instant, which the heap merges in order anyway.
+    static constexpr size_t kRecent = 64;  // the slot is the hash's top 6 bits
+    std::array<Recent, kRecent> recent_{};
     std::vector<Continuous*> continuous_;
     size_t queuedEvents_ = 0;
     Micros now_ = 0;
