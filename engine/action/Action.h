@@ -39,6 +39,8 @@ protected:
     void done(Micros t);
     // Whether the action was stopped while one of its callbacks ran.
     bool stopped() const { return !running_; }
+    // Counts the starts: a callback that stops and restarts the action changes it.
+    uint64_t runId() const { return runId_; }
 
     Node* target_ = nullptr;
 

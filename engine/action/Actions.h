@@ -5,6 +5,7 @@
 #include "engine/action/Animate.h"
 #include "engine/action/Delay.h"
 #include "engine/action/InstantActions.h"
+#include "engine/action/PeriodicUpdate.h"
 #include "engine/action/RepeatForever.h"
 #include "engine/action/Sequence.h"
 #include "engine/action/TweenActions.h"

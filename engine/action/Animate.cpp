@@ -61,10 +61,11 @@ std::vector<std::shared_ptr<SpriteFrame>> Animate::framesFromPattern(const std::
 }
 
 void Animate::show(size_t k) {
-    if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setSpriteFrame(frames_[k]);
+    if (sprite_) sprite_->setSpriteFrame(frames_[k]);
 }
 
 void Animate::onStart(Micros t) {
+    sprite_ = dynamic_cast<Sprite*>(target_);
     start_ = t;
     index_ = 0;
     if (frames_.empty() || duration() <= 0) {

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Sprite;
+
 class Animate : public Action, public TimerTarget {
 public:
     Animate(std::vector<std::shared_ptr<SpriteFrame>> frames, double delaySeconds);
@@ -38,6 +40,7 @@ private:
     void show(size_t k);
 
     std::vector<std::shared_ptr<SpriteFrame>> frames_;
+    Sprite* sprite_ = nullptr;  // the target, when it is a sprite
     double delay_;
     Micros start_ = 0;
     size_t index_ = 0;

@@ -3,6 +3,7 @@
 #include "engine/action/Action.h"
 #include "engine/action/ActionRunner.h"
 #include "engine/action/Actions.h"
+#include "engine/action/PeriodicUpdate.h"
 #include "engine/core/Director.h"
 #include "engine/core/Misuse.h"
 #include "engine/render/Renderer.h"
@@ -222,16 +223,7 @@ size_t Node::getNumberOfRunningActions() const {
 }
 
 std::shared_ptr<Action> Node::schedule(std::function<void()> fn, double interval) {
-    using namespace actions;
-    // Position changes made by the update are the simulation's steps (see drawnPosition).
-    auto step = [fn = std::move(fn)] {
-        struct Depth {
-            Depth() { ++periodicDepth_; }
-            ~Depth() { --periodicDepth_; }
-        } depth;
-        if (fn) fn();
-    };
-    auto update = repeatForever(sequence({delay(interval), callFunc(std::move(step))}));
+    auto update = std::make_shared<PeriodicUpdate>(std::move(fn), interval);
     runAction(update);
     return update;
 }

@@ -162,6 +162,7 @@ private:
     };
     Stepped stepped_;
     static inline int periodicDepth_ = 0;
+    friend class PeriodicUpdate;
     static inline bool drawInterpolated_ = false;
     static inline Micros drawTime_ = 0;
     friend class Director;

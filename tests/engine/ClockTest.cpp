@@ -165,6 +165,40 @@ TEST_F(ClockTest, AnUpdateThatStopsItsOwnNodesActionsEndsCleanly) {
     EXPECT_EQ(collide, 3);
 }
 
+// Restarted from inside its own call, an update waits once, from its restart: what the call
+// schedules after the restart, at the same instant, comes after the update's next call.
+TEST_F(ClockTest, AnUpdateRestartedFromInsideItsOwnCallWaitsOnceFromTheRestart) {
+    auto node = Node::create();
+    auto other = Node::create();
+    scene->addChild(node);
+    scene->addChild(other);
+    std::vector<std::string> calls;
+    std::shared_ptr<Action> update;
+    update = node->schedule(
+        [&] {
+            calls.push_back("update " + std::to_string(Director::get().now()));
+            if (calls.size() != 2) return;
+            node->stopAction(update);
+            node->runAction(update);
+            other->runAction(sequence({delay(0.016), callFunc([&] {
+                                           calls.push_back("other " +
+                                                           std::to_string(Director::get().now()));
+                                       })}));
+        },
+        0.016);
+    advanceTo(0.064);
+    EXPECT_THAT(calls, ::testing::ElementsAre("update 16000", "update 32000", "update 48000",
+                                              "other 48000", "update 64000"));
+}
+
+TEST_F(ClockTest, AnUpdateWithoutAPositiveIntervalIsRefused) {
+    auto node = Node::create();
+    for (double interval : {0.0, -0.016, 4e-7}) {
+        EXPECT_THROW(node->schedule([] {}, interval), std::invalid_argument) << interval;
+    }
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ClockTest, RepeatingAnInstantActionIsRefused) {
     EXPECT_THROW(repeatForever(callFunc([] {})), std::invalid_argument);
 }
