@@ -99,6 +99,9 @@ TEST_F(GameLayerTest, GroundTilesSwapWhenTheLeftOneHasLeftTheView) {
 // every step and stay on the grid of widths they started on: no bare strip ever opens (a
 // millionth of a pixel of rounding aside).
 TEST_F(GameLayerTest, GroundCoversTheViewOverThreeHundredSwaps) {
+    // Twenty minutes of run would write a trace that this test never reads, and writing it
+    // (events built and kept, allocation by allocation) took minutes under the sanitizers.
+    trace.reset();
     const auto& run = game::runState();
     int swaps = 0;
     double left = 568;
