@@ -104,10 +104,7 @@ protected:
     std::filesystem::path dir;
     void SetUp() override {
         EngineTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("plimzo-images-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        Assets::addSearchPath(dir.string());
+        dir = testsupport::makeAssetFolder("images");
         ImageCache::clear();
     }
     void TearDown() override {

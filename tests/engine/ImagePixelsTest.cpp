@@ -11,7 +11,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -38,10 +37,7 @@ public:
 
     void SetUp() override {
         SceneTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("plimzo-image-pixels-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        Assets::addSearchPath(dir.string());
+        dir = testsupport::makeAssetFolder("image-pixels");
         ImageCache::clear();
     }
     void TearDown() override {

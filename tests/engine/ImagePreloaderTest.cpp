@@ -9,7 +9,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -50,10 +49,7 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("plimzo-preload-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        Assets::addSearchPath(dir.string());
+        dir = testsupport::makeAssetFolder("preload");
         ImageCache::clear();
         int side = 10;
         for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {

@@ -8,8 +8,6 @@
 #include "engine/core/Layer.h"
 #include "engine/render/BMFont.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -40,10 +38,7 @@ protected:
         EngineTest::SetUp();
         BMFont::clearCache();
         ImageCache::clear();
-        dir = std::filesystem::temp_directory_path() /
-              ("plimzo-bmfont-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        Assets::addSearchPath(dir.string());
+        dir = testsupport::makeAssetFolder("bmfont");
         auto page = pixeltest::solidImage(32, 32, {0, 0, 0, 0});
         pixeltest::paint(*page, 0, 0, 8, 16, {255, 255, 255, 255});
         pixeltest::paint(*page, 8, 0, 10, 12, {255, 0, 0, 255});

@@ -7,7 +7,6 @@
 #include "engine/core/Assets.h"
 
 #include <SDL_mixer.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,14 +24,12 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir =
-            std::filesystem::temp_directory_path() / ("plimzo-audio-" + std::to_string(::getpid()));
+        dir = testsupport::makeAssetFolder("audio");
         std::filesystem::create_directories(dir / "music");
         writeWav(dir / "music" / "a.wav", 2);
         writeWav(dir / "music" / "b.wav", 2);
         writeWav(dir / "music" / "click.wav", 0.1);
         std::ofstream(dir / "music" / "broken.mp3") << "not a sound at all";
-        Assets::addSearchPath(dir.string());
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);

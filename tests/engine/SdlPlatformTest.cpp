@@ -16,8 +16,6 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/TextInputBox.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -313,11 +311,8 @@ TEST_F(SdlPlatformTest, LeavingTheForegroundStopsTheClockAndPausesTheMusic) {
     SdlAudioPlayer* audio = player.get();
     AudioPlayer::install(std::move(player));
     ASSERT_TRUE(audio->deviceOpen());
-    auto dir =
-        std::filesystem::temp_directory_path() / ("plimzo-lifecycle-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto dir = testsupport::makeAssetFolder("lifecycle");
     soundfixture::writeWav(dir / "loop.wav", 2);
-    Assets::addSearchPath(dir.string());
     audio->playMusic("loop.wav");
     struct Case {
         Uint32 leave;    // SDL event type (a window event when SDL_WINDOWEVENT)
@@ -439,10 +434,7 @@ TEST_F(SdlPlatformTest, AFrameAdvancesTheClockAndDrawsTheRunningScene) {
 }
 
 TEST_F(SdlPlatformTest, ImagesAskedForAheadArriveOverFramesAsTexturesWithoutTheirPixels) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("plimzo-window-preload-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    Assets::addSearchPath(dir.string());
+    const auto dir = testsupport::makeAssetFolder("window-preload");
     ImageCache::clear();
     std::vector<std::string> paths;
     for (int i = 0; i < 6; ++i) {

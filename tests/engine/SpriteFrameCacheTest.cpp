@@ -23,10 +23,7 @@ protected:
     std::filesystem::path dir;
     void SetUp() override {
         EngineTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("plimzo-sheets-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        Assets::addSearchPath(dir.string());
+        dir = testsupport::makeAssetFolder("sheets");
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
         IMG_SavePNG(s, (dir / "sheet.png").c_str());
         SDL_FreeSurface(s);

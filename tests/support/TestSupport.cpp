@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 engine::AppDescription testDescription() {
@@ -31,6 +33,15 @@ const bool described = [] {
     return true;
 }();
 }  // namespace
+
+std::filesystem::path makeAssetFolder(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("plimzo-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::Assets::addSearchPath(dir.string());
+    return dir;
+}
 
 ConsoleCapture::ConsoleCapture() {
     engine::Console::setSink([this](std::string_view l) { lines.emplace_back(l); });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace testsupport {
 // values (name, folders, preference magic, 1136 x 640 design), so that tests below the game
 // see the engine as the game runs it. A test that describes another program puts this back.
 engine::AppDescription testDescription();
+
+// A fresh, empty folder in the temporary directory, named for `name` and this process, and
+// searched for assets from now on (until the next test's fresh asset list). The caller
+// removes it when done.
+std::filesystem::path makeAssetFolder(const std::string& name);
 
 // Collects console lines while alive.
 class ConsoleCapture {
