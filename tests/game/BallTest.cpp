@@ -11,9 +11,9 @@ namespace {
 
 using hazardtest::HazardTest;
 
-constexpr double pivotX = 600;
-constexpr double pivotY = 500;
-constexpr double radius = 200;
+constexpr double pivotX = hazardtest::kPivotX;
+constexpr double pivotY = hazardtest::kPivotY;
+constexpr double radius = hazardtest::kRopeLength;
 
 double degrees(double radians) {
     return radians * 180 / std::numbers::pi;
@@ -22,27 +22,7 @@ double sinDeg(double d) {
     return std::sin(d * std::numbers::pi / 180);
 }
 
-class BallTest : public HazardTest {
-protected:
-    // A ball hung `offset` px right of the pivot, on the circle, swinging `dir`.
-    std::shared_ptr<game::Ball> hang(double offset, game::Ball::Dir dir) {
-        double angle = degrees(std::asin(std::abs(offset) / radius));
-        double y = pivotY - radius * std::cos(angle * std::numbers::pi / 180);
-        auto ball = std::make_shared<game::Ball>(world.get(), pivotX, pivotY, radius,
-                                                 pivotX + offset, y, angle);
-        ball->dir = dir;
-        place(ball, 2);
-        game::runState().ballThings.push_back(ball);
-        return ball;
-    }
-    std::shared_ptr<game::Line> ropeOf(const std::shared_ptr<game::Ball>& ball) {
-        auto rope = std::make_shared<game::Line>(world.get(), ball);
-        rope->setPosition(pivotX, pivotY);
-        world->addChild(rope, 0);
-        game::runState().lineThings.push_back(rope);
-        return rope;
-    }
-};
+using BallTest = HazardTest;
 
 TEST_F(BallTest, FieldsStartFromThePivot) {
     auto ball = hang(0, game::Ball::Dir::forward);

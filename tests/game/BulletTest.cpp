@@ -7,15 +7,7 @@ namespace {
 
 using hazardtest::HazardTest;
 
-class BulletTest : public HazardTest {
-protected:
-    std::shared_ptr<game::Bullet> fire(double x, double y) {
-        auto shot = std::make_shared<game::Bullet>(world.get(), x, y);
-        place(shot, 3);
-        game::runState().bulletThings.push_back(shot);
-        return shot;
-    }
-};
+using BulletTest = HazardTest;
 
 TEST_F(BulletTest, TwoBouncesFromY300) {
     auto shot = fire(200, 300);

@@ -25,25 +25,11 @@ using hazardtest::HazardTest;
 
 class EntityRulesTest : public HazardTest {
 protected:
-    // A ball hung `offset` px right of its pivot (600, 500) on a 200 px rope, swinging forward,
-    // and the rope.
+    // A ball hung `offset` px right of the pivot, swinging forward, and its rope.
     std::shared_ptr<game::Ball> ball(double offset) {
-        const double angle = std::asin(std::abs(offset) / 200) * 180 / std::numbers::pi;
-        const double y = 500 - 200 * std::cos(angle * std::numbers::pi / 180);
-        auto b = std::make_shared<game::Ball>(world.get(), 600, 500, 200, 600 + offset, y, angle);
-        b->dir = game::Ball::Dir::forward;
-        place(b, 2);
-        game::runState().ballThings.push_back(b);
-        rope = std::make_shared<game::Line>(world.get(), b);
-        rope->setPosition(600, 500);
-        world->addChild(rope, 0);
-        game::runState().lineThings.push_back(rope);
+        auto b = hang(offset, game::Ball::Dir::forward);
+        rope = ropeOf(b);
         return b;
-    }
-    std::shared_ptr<game::Bullet> shot(double x, double y) {
-        auto s = place(std::make_shared<game::Bullet>(world.get(), x, y), 3);
-        game::runState().bulletThings.push_back(s);
-        return s;
     }
     std::shared_ptr<game::Item> item(double x, double y) {
         auto i = place(std::make_shared<game::Item>(world.get(), x, y, "sky"), 0);
@@ -58,14 +44,6 @@ protected:
         place(s, 0);
         game::runState().spearThings.push_back(s);
         return s;
-    }
-    std::shared_ptr<game::Monster> pursuer(double x) {
-        auto m = std::make_shared<game::Monster>(world.get());
-        m->x = x;
-        m->y = 300;
-        m->setPosition(x, 300);
-        world->addChild(m, 3);
-        return m;
     }
     // A belt centred at (x, 188) and its spike 200 px on, as the world layer places them.
     std::shared_ptr<game::Belt> pair(double x) {
@@ -100,7 +78,7 @@ TEST_F(EntityRulesTest, EachStandsStillWhileTheRunIsStoppedAndGoesOnOnceItIsOn) 
          1},
         {"skull shot",
          [&] {
-             auto s = shot(200, 300);
+             auto s = fire(200, 300);
              return [s] { return text({s->x, s->y, s->scale}); };
          },
          1},
@@ -228,7 +206,7 @@ TEST_F(EntityRulesTest, EachHitBoxLiesWhereItsEntityIsDrawn) {
         // bounce, while its box keeps the size it was fired with.
         {"skull shot",
          [&] {
-             auto s = shot(200, 300);
+             auto s = fire(200, 300);
              ticks(40);
              return std::make_pair(s->getRect(), std::shared_ptr<engine::Node>(s));
          },

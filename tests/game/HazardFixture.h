@@ -4,7 +4,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
+#include "game/Ball.h"
+#include "game/Bullet.h"
 #include "game/Hero.h"
+#include "game/Line.h"
 #include "game/Monster.h"
 #include "game/RunState.h"
 #include "game/RunWorld.h"
@@ -12,9 +15,16 @@
 #include "tests/game/RunWorldFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace hazardtest {
+
+// Where the tests hang their pendulum balls: the pivot and the rope's length.
+inline constexpr double kPivotX = 600;
+inline constexpr double kPivotY = 500;
+inline constexpr double kRopeLength = 200;
 
 // Counts what the entities ask of the run scene.
 using TestWorld = runtest::RecordingWorld;
@@ -47,6 +57,40 @@ protected:
         entity->setPosition(entity->x, entity->y);
         world->addChild(entity, level);
         return entity;
+    }
+    // A ball hung `offset` px right of the pivot, on the circle, swinging `dir`.
+    std::shared_ptr<game::Ball> hang(double offset, game::Ball::Dir dir) {
+        const double angle = std::asin(std::abs(offset) / kRopeLength) * 180 / std::numbers::pi;
+        const double y = kPivotY - kRopeLength * std::cos(angle * std::numbers::pi / 180);
+        auto ball = std::make_shared<game::Ball>(world.get(), kPivotX, kPivotY, kRopeLength,
+                                                 kPivotX + offset, y, angle);
+        ball->dir = dir;
+        place(ball, 2);
+        game::runState().ballThings.push_back(ball);
+        return ball;
+    }
+    // The rope of `ball`, hanging from the pivot.
+    std::shared_ptr<game::Line> ropeOf(const std::shared_ptr<game::Ball>& ball) {
+        auto rope = std::make_shared<game::Line>(world.get(), ball);
+        rope->setPosition(kPivotX, kPivotY);
+        world->addChild(rope, 0);
+        game::runState().lineThings.push_back(rope);
+        return rope;
+    }
+    // A skull shot at (x, y) on level 3.
+    std::shared_ptr<game::Bullet> fire(double x, double y) {
+        auto shot = place(std::make_shared<game::Bullet>(world.get(), x, y), 3);
+        game::runState().bulletThings.push_back(shot);
+        return shot;
+    }
+    // A pursuer on level 3 with its logical x set to `x`.
+    std::shared_ptr<game::Monster> pursuer(double x) {
+        auto m = std::make_shared<game::Monster>(world.get());
+        m->x = x;
+        m->y = 300;
+        m->setPosition(x, 300);
+        world->addChild(m, 3);
+        return m;
     }
 
     std::shared_ptr<engine::Scene> scene;

@@ -10,15 +10,6 @@ using hazardtest::HazardTest;
 
 class MonsterTest : public HazardTest {
 protected:
-    // A pursuer on level 3 with its logical x set to `x`.
-    std::shared_ptr<game::Monster> pursuer(double x) {
-        auto m = std::make_shared<game::Monster>(world.get());
-        m->x = x;
-        m->y = 300;
-        m->setPosition(x, 300);
-        world->addChild(m, 3);
-        return m;
-    }
     // A pursuer that does not gain on the standing runner, so that it never catches it.
     std::shared_ptr<game::Monster> standing(double x) {
         auto m = pursuer(x);
