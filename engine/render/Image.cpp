@@ -117,7 +117,7 @@ SDL_Surface* Image::surface() const {
             SDL_FreeSurface(again);
             again = nullptr;
         }
-        surface_ = again ? toRgba(again) : nullptr;
+        surface_ = again;  // decoded as RGBA already
     }
     return surface_;
 }
