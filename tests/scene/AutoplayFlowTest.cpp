@@ -4,8 +4,6 @@
 
 #include "app/Autoplay.h"
 #include "app/AutoplayScreens.h"
-#include "engine/core/Random.h"
-#include "engine/core/Trace.h"
 
 #include <map>
 
@@ -22,19 +20,7 @@ protected:
     // The screens and panels a session of `seconds` went through, with their times.
     std::vector<std::string> session(uint64_t seed, double seconds) {
         SetUp();
-        engine::Director::get().setSceneListener([](const engine::Scene& s) {
-            engine::Trace::Fields f;
-            f["name"] = s.className();
-            engine::Trace::event("scene", f);
-        });
-        engine::Random::seed(seed);
-        auto& settings = app::screenAutoplaySettings();
-        settings.minTarget = 1;
-        settings.maxTarget = 2;
-        settings.pausedRunsInFour = 4;
-        settings.minPauseStep = 30;
-        settings.maxPauseStep = 90;
-        settings.titleChoicesInFour = 2;
+        screentest::traceScenesAndPlayShortRuns(seed);
         EXPECT_TRUE(app::standaloneStart());
         app::installAutoplay();
         advanceTo(seconds);

@@ -5,8 +5,6 @@
 
 #include "app/Autoplay.h"
 #include "app/AutoplayScreens.h"
-#include "engine/core/Random.h"
-#include "engine/core/Trace.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/Image.h"
@@ -46,20 +44,7 @@ TEST_F(LoadSceneWindowTest, EveryImageHasItsTextureBeforeTheTitleAndNoneComesLat
     engine::SdlPlatform platform;
     // Small, so that the software renderer draws fast; the design area is the same.
     ASSERT_TRUE(platform.open({568, 320, false, false}));
-    engine::Director::get().setSceneListener([](const engine::Scene& s) {
-        engine::Trace::Fields f;
-        f["name"] = s.className();
-        engine::Trace::event("scene", f);
-    });
-    // Short runs that end on the result panel, paused ones, and a way back to the title.
-    engine::Random::seed(1);
-    auto& settings = app::screenAutoplaySettings();
-    settings.minTarget = 1;
-    settings.maxTarget = 2;
-    settings.pausedRunsInFour = 4;
-    settings.minPauseStep = 30;
-    settings.maxPauseStep = 90;
-    settings.titleChoicesInFour = 2;
+    screentest::traceScenesAndPlayShortRuns(1);
     ASSERT_TRUE(app::standaloneStart());
     app::installAutoplay();
 

@@ -5,10 +5,13 @@
 
 #include "TestSupport.h"
 
+#include "app/AutoplayScreens.h"
 #include "app/Startup.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
 #include "engine/storage/MemoryPreferenceStore.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/ErrorReport.h"
@@ -122,5 +125,24 @@ protected:
 private:
     size_t seen_ = 0;
 };
+
+// Every scene the director shows, traced as a "scene" event with its class name; and the
+// screen player set for short runs that end on the result panel, paused ones, and a way back
+// to the title, from the random seed `seed`.
+inline void traceScenesAndPlayShortRuns(uint64_t seed) {
+    engine::Director::get().setSceneListener([](const engine::Scene& s) {
+        engine::Trace::Fields f;
+        f["name"] = s.className();
+        engine::Trace::event("scene", f);
+    });
+    engine::Random::seed(seed);
+    auto& settings = app::screenAutoplaySettings();
+    settings.minTarget = 1;
+    settings.maxTarget = 2;
+    settings.pausedRunsInFour = 4;
+    settings.minPauseStep = 30;
+    settings.maxPauseStep = 90;
+    settings.titleChoicesInFour = 2;
+}
 
 }  // namespace screentest
