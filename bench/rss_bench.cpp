@@ -1,6 +1,13 @@
 // Resident memory of the whole game: the peak of a 60-second headless autoplay run, and the
 // windowed game's a few seconds into autoplay (SDL's dummy video driver with the software
 // renderer, whose textures live in main memory too: decoded copies kept beside them would show).
+// On an X server (Xvfb, started here) the windowed game with the software renderer stands
+// beside a minimal SDL program that opens the same window and presents empty frames: what
+// the game adds above SDL and the X client libraries.
+#include "VirtualDisplay.h"
+
+#include <SDL.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +52,78 @@ long residentKb(pid_t pid) {
     return -1;
 }
 
+// The reference program: the game's window, software renderer and framebuffer setting, and
+// nothing else. Runs until SIGTERM (which SDL turns into a quit).
+int minimalWindow() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* window = SDL_CreateWindow("plimzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          1136, 640, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer) return 1;
+    for (bool quit = false; !quit;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) quit = true;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        SDL_Delay(16);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+// Resident kB of `argv` six seconds after it starts with `env` added, or -1.
+long residentAfterStart(const std::vector<std::string>& env, std::vector<std::string> argv) {
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        for (const auto& v : env) putenv(const_cast<char*>(v.c_str()));
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    sleep(6);
+    const long kb = residentKb(pid);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return kb;
+}
+
+int windowedX11() {
+    testsupport::VirtualDisplay display(1280, 800);
+    if (!display.running()) {
+        std::fprintf(stderr, "rss bench: no X server for the window figures (%s)\n",
+                     display.why().c_str());
+        return 1;
+    }
+    const std::string prefs = "/tmp/plimzo-bench-x11-" + std::to_string(getpid()) + ".dat";
+    const std::vector<std::string> env = {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11",
+                                          "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"};
+    unsetenv("WAYLAND_DISPLAY");
+    const long game = residentAfterStart(env, {PLIMZO_BINARY, "--autoplay", "--prefs", prefs});
+    std::remove(prefs.c_str());
+    const long minimal = residentAfterStart(env, {"/proc/self/exe", "--minimal-window"});
+    if (game < 0 || minimal < 0) {
+        std::fprintf(stderr, "rss bench: a window under Xvfb failed (game %ld, minimal %ld)\n",
+                     game, minimal);
+        return 1;
+    }
+    std::printf("rss.window_game_mb.software_x11: %.1f MB\n", static_cast<double>(game) / 1024.0);
+    std::printf("rss.window_minimal_sdl_mb.software_x11: %.1f MB\n",
+                static_cast<double>(minimal) / 1024.0);
+    return 0;
+}
+
 int windowed() {
     const std::string prefs = "/tmp/plimzo-bench-window-" + std::to_string(getpid()) + ".dat";
     // What is printed so far must not go out a second time from the child.
@@ -76,8 +156,10 @@ int windowed() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--minimal-window") return minimalWindow();
     int failed = headlessPeak();
     failed |= windowed();
+    failed |= windowedX11();
     return failed;
 }

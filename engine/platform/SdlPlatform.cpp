@@ -39,6 +39,12 @@ bool noDisplay(const char* error) {
 
 SdlPlatform::SdlPlatform() = default;
 
+void SdlPlatform::showSurfaceWithoutGl() {
+    // At the default priority, so that SDL_FRAMEBUFFER_ACCELERATION in the environment still
+    // decides when someone sets it.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+}
+
 SdlPlatform::~SdlPlatform() {
     if (window_) TextInput::setPlatform({});
     if (preloader_) ImageCache::setPreloader(nullptr);
@@ -84,6 +90,12 @@ bool SdlPlatform::open(const WindowOptions& options) {
     // The mouse is touch 0 already: it must not come in a second time as a finger.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!initVideo()) return false;
+    // SDL's software renderer would otherwise show its frames through a GL texture on X11,
+    // which brings a whole software GL driver into the process (its threads, a hundred MB and
+    // milliseconds a present) to copy one picture. The hint is read when the window's surface
+    // is first made, so a later fallback to the software renderer turns it off below.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && SDL_strcasecmp(driver, "software") == 0) showSurfaceWithoutGl();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Never larger than the screen it opens on can show, with the design's shape.
@@ -115,7 +127,10 @@ bool SdlPlatform::open(const WindowOptions& options) {
                              static_cast<int>(designSize.height / 4));
     sdlRenderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        showSurfaceWithoutGl();
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!sdlRenderer_) return noDisplay(SDL_GetError());
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     renderer_->setReleasePixels(true);
@@ -136,8 +151,12 @@ bool SdlPlatform::open(const WindowOptions& options) {
                  ? mode.refresh_rate
                  : kDefaultHz;
     pacer_.emplace(SDL_GetPerformanceFrequency(), hz);
+    const bool software = known && info.name && std::string(info.name) == "software";
+    const bool unaccelerated =
+        software && !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
     Console::write(std::string("renderer ") + (known && info.name ? info.name : "unknown") +
-                   ", vsync " + (vsync_ ? "on" : "off") +
+                   (unaccelerated ? ", window surface without GL" : "") + ", vsync " +
+                   (vsync_ ? "on" : "off") +
                    (vsync_ ? "" : ", frames paced to " + std::to_string(hz) + " Hz"));
     frameTimes_.openLogFromEnvironment();
     // Frames come at the display's rate, steps every 16 ms: motion is drawn between steps.

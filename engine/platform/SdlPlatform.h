@@ -76,6 +76,8 @@ public:
 
 private:
     bool initVideo();
+    // Turns SDL's framebuffer acceleration off for the software renderer's window.
+    static void showSurfaceWithoutGl();
     void updateVisibleSize();
     Vec2 windowToDesign(double x, double y) const;
     void postTouch(int id, Vec2 design, TouchPhase phase, Micros offset);
