@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +51,7 @@ SdlPlatform::~SdlPlatform() {
     if (preloader_) ImageCache::setPreloader(nullptr);
     preloader_.reset();
     renderer_.reset();
+    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -151,9 +153,9 @@ bool SdlPlatform::open(const WindowOptions& options) {
                  ? mode.refresh_rate
                  : kDefaultHz;
     pacer_.emplace(SDL_GetPerformanceFrequency(), hz);
-    const bool software = known && info.name && std::string(info.name) == "software";
+    software_ = known && info.name && std::string(info.name) == "software";
     const bool unaccelerated =
-        software && !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
+        software_ && !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
     Console::write(std::string("renderer ") + (known && info.name ? info.name : "unknown") +
                    (unaccelerated ? ", window surface without GL" : "") + ", vsync " +
                    (vsync_ ? "on" : "off") +
@@ -244,11 +246,7 @@ bool SdlPlatform::runFrame() {
         ImageCache::forEach([this](const Image& image) { renderer_->prepare(image); });
         preparedImages_ = ImageCache::size();
     }
-    renderer_->beginFrame(Director::get().getVisibleSize());
-    renderer_->clear({0, 0, 0, 255});
-    Director::get().draw(*renderer_);
-    frameTimes_.drawOverlay(*renderer_);
-    renderer_->endFrame();
+    drawFrame();
     const uint64_t drawn = SDL_GetPerformanceCounter();
     SDL_RenderPresent(sdlRenderer_);
     const uint64_t presented = SDL_GetPerformanceCounter();
@@ -263,6 +261,46 @@ bool SdlPlatform::runFrame() {
         pacer_->restart();
     }
     return !closed_ && !Application::quitRequested();
+}
+
+void SdlPlatform::drawFrame() {
+    const Size visible = Director::get().getVisibleSize();
+    SDL_Texture* target = frameTarget(visible);
+    if (target) SDL_SetRenderTarget(sdlRenderer_, target);
+    renderer_->beginFrame(visible);
+    renderer_->clear({0, 0, 0, 255});
+    Director::get().draw(*renderer_);
+    frameTimes_.drawOverlay(*renderer_);
+    renderer_->endFrame();
+    if (target) {
+        SDL_SetRenderTarget(sdlRenderer_, nullptr);
+        SDL_RenderCopy(sdlRenderer_, target, nullptr, nullptr);
+    }
+}
+
+SDL_Texture* SdlPlatform::frameTarget(Size visible) {
+    int w = 0, h = 0;
+    const Size design = Application::description().designSize;
+    if (!software_ || SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 ||
+        w >= static_cast<int>(design.width)) {
+        return nullptr;
+    }
+    // SDL's software renderer stretches and blends each sprite of a scaled frame on its own,
+    // three times the work of copying it unscaled: below the design size the frame is drawn
+    // at one design px a pixel and scaled once.
+    const int tw = static_cast<int>(std::lround(visible.width));
+    const int th = static_cast<int>(std::lround(visible.height));
+    if (frameTarget_ && frameTargetSize_ == std::pair{tw, th}) return frameTarget_;
+    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
+    frameTargetSize_ = {tw, th};
+    // The window's own format: the one stretch then needs no conversion.
+    frameTarget_ = SDL_CreateTexture(sdlRenderer_, SDL_GetWindowPixelFormat(window_),
+                                     SDL_TEXTUREACCESS_TARGET, tw, th);
+    if (frameTarget_) {
+        SDL_SetTextureBlendMode(frameTarget_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(frameTarget_, SDL_ScaleModeLinear);
+    }
+    return frameTarget_;
 }
 
 void SdlPlatform::postTouch(int id, Vec2 design, TouchPhase phase, Micros offset) {

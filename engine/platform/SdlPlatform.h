@@ -7,7 +7,9 @@
 // frame-time overlay; NAME_FRAME_LOG (NAME: the program's name in capitals) names a file
 // that gets every frame's times. Title, sizes and names come from the program's description.
 // Images asked for ahead are decoded on a thread and uploaded a few milliseconds' worth a
-// frame; an image's decoded pixels are freed once its texture is made.
+// frame; an image's decoded pixels are freed once its texture is made. With SDL's software
+// renderer a window narrower than the design size gets frames drawn at the design size and
+// scaled once.
 #pragma once
 
 #include "engine/core/Time.h"
@@ -20,9 +22,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace engine {
@@ -73,11 +77,17 @@ public:
     // Whether the renderer waits for the display's refresh when it presents.
     bool hasVsync() const { return vsync_; }
     FrameTimes& frameTimes() { return frameTimes_; }
+    // Draws the running scene (and the frame-time overlay) into the window's next picture,
+    // without presenting it.
+    void drawFrame();
 
 private:
     bool initVideo();
     // Turns SDL's framebuffer acceleration off for the software renderer's window.
     static void showSurfaceWithoutGl();
+    // The texture a frame of the software renderer is drawn into when the window is
+    // narrower than the design size (null: drawn straight into the window).
+    SDL_Texture* frameTarget(Size visible);
     void updateVisibleSize();
     Vec2 windowToDesign(double x, double y) const;
     void postTouch(int id, Vec2 design, TouchPhase phase, Micros offset);
@@ -88,6 +98,9 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
+    bool software_ = false;  // SDL's software renderer
+    SDL_Texture* frameTarget_ = nullptr;
+    std::pair<int, int> frameTargetSize_{0, 0};
     uint64_t lastCounter_ = 0;  // performance counter at the last frame
     uint32_t lastTicks_ = 0;    // SDL ticks (ms) at the last frame, for event timestamps
     bool vsync_ = false;

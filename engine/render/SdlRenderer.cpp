@@ -74,7 +74,11 @@ size_t SdlRenderer::textureCount() const {
 
 void SdlRenderer::beginFrame(Size visible) {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    // Drawing into a texture, its width is the output's.
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    else
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
     scale_ = w > 0 && visible.width > 0 ? w / visible.width : 1.0;
     visibleHeight_ = visible.height;
     batches_ = 0;

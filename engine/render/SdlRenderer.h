@@ -30,7 +30,8 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     // Starts a frame for a visible design area of `visible` (its width is drawn across the
-    // whole output): reads the output size, resets the clip and the batch count.
+    // whole output): reads the output size (the render target's, when one is set), resets
+    // the clip and the batch count.
     void beginFrame(Size visible);
     // Sends what is still batched and drops the clip.
     void endFrame();

@@ -474,3 +474,58 @@ TEST_F(SdlPlatformTest, ImagesAskedForAheadArriveOverFramesAsTexturesWithoutThei
 }
 
 }  // namespace
+
+TEST_F(SdlPlatformTest, EveryWindowSizeShowsTheSamePictureByTheFixedWidthRule) {
+    // A sprite whose left half is green and right half blue.
+    const auto dir = testsupport::makeAssetFolder("window-sizes");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect left{0, 0, 100, 100}, right{100, 0, 100, 100};
+    SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    IMG_SavePNG(s, (dir / "halves.png").c_str());
+    SDL_FreeSurface(s);
+    struct Case {
+        int w, h;
+    };
+    // Smaller than the design size (drawn at the design size and scaled once), taller than its
+    // shape, the design size itself and larger.
+    for (Case c :
+         {Case{568, 320}, Case{852, 480}, Case{800, 600}, Case{1136, 640}, Case{1300, 731}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SdlPlatform window;
+        ASSERT_TRUE(window.open({c.w, c.h, false, false}));
+        const Size visible = Director::get().getVisibleSize();
+        const double cx = visible.width / 2, cy = visible.height / 2;
+        auto shown = Node::create<Scene>();
+        // Red over the bottom-left quarter of the visible area, the sprite at its centre.
+        shown->addChild(std::make_shared<ColorLayer>(Color4B{255, 0, 0, 255}, Size{cx, cy}));
+        auto sprite = Sprite::create("halves.png");
+        sprite->setPosition(cx, cy);
+        shown->addChild(sprite);
+        Director::get().runWithScene(shown);
+        ASSERT_TRUE(window.runFrame());
+
+        // A design point's colour in the window, by the fixed-width rule.
+        const double k = c.w / visible.width;
+        auto at = [&](double x, double y) {
+            Uint32 pixel = 0;
+            SDL_Rect r{static_cast<int>(x * k), static_cast<int>((visible.height - y) * k), 1, 1};
+            SDL_RenderReadPixels(window.sdlRenderer(), &r, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+            auto* b = reinterpret_cast<Uint8*>(&pixel);
+            return std::vector<int>{b[0], b[1], b[2]};
+        };
+        using Rgb = std::vector<int>;
+        EXPECT_EQ(at(cx / 2, cy / 2), (Rgb{255, 0, 0}));
+        EXPECT_EQ(at(cx * 1.5, cy * 1.5), (Rgb{0, 0, 0}));
+        EXPECT_EQ(at(cx - 50, cy), (Rgb{0, 255, 0}));
+        EXPECT_EQ(at(cx + 50, cy), (Rgb{0, 0, 255}));
+        // The sprite's sides land within two window pixels of where the rule puts them.
+        EXPECT_EQ(at(cx - 100 - 2 / k, cy + 25), (Rgb{0, 0, 0}));
+        EXPECT_EQ(at(cx - 100 + 2 / k, cy + 25), (Rgb{0, 255, 0}));
+        EXPECT_EQ(at(cx + 100 - 2 / k, cy + 25), (Rgb{0, 0, 255}));
+        EXPECT_EQ(at(cx + 100 + 2 / k, cy + 25), (Rgb{0, 0, 0}));
+        Director::get().reset();
+    }
+    ImageCache::clear();
+    std::filesystem::remove_all(dir);
+}
