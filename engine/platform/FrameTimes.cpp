@@ -40,6 +40,17 @@ void FrameTimes::record(double workMs, double presentMs, double intervalMs) {
     if (log_) std::fprintf(log_, "%lld %.3f %.3f %.3f\n", frames_, workMs, presentMs, intervalMs);
 }
 
+void FrameTimes::recordFrame(uint64_t start, uint64_t drawn, uint64_t presented,
+                             uint64_t frequency) {
+    auto ms = [&](uint64_t from, uint64_t to) {
+        return static_cast<double>(to - from) * 1e3 / static_cast<double>(frequency);
+    };
+    const uint64_t before = presentedBefore_ ? lastPresented_ : start;
+    lastPresented_ = presented;
+    presentedBefore_ = true;
+    record(ms(start, drawn), ms(drawn, presented), ms(before, presented));
+}
+
 void FrameTimes::drawOverlay(Renderer& renderer) const {
     if (!overlay_) return;
     // 4 design px a millisecond, up to 50 ms; bars 4 px wide from the left edge.

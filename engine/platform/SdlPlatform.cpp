@@ -232,7 +232,6 @@ bool SdlPlatform::runFrame() {
             (static_cast<Micros>(event.common.timestamp) - static_cast<Micros>(lastTicks_)) * 1000;
         handleEvent(event, std::clamp<Micros>(offset, 0, span));
     }
-    const uint64_t lastStart = lastCounter_;
     lastCounter_ = counter;
     lastTicks_ = ticks;
     // Answers that have arrived are handed over without waiting for any that have not.
@@ -250,10 +249,7 @@ bool SdlPlatform::runFrame() {
     const uint64_t drawn = SDL_GetPerformanceCounter();
     SDL_RenderPresent(sdlRenderer_);
     const uint64_t presented = SDL_GetPerformanceCounter();
-    auto ms = [&](uint64_t from, uint64_t to) {
-        return static_cast<double>(to - from) * 1e3 / frequency;
-    };
-    frameTimes_.record(ms(counter, drawn), ms(drawn, presented), ms(lastStart, counter));
+    frameTimes_.recordFrame(counter, drawn, presented, SDL_GetPerformanceFrequency());
 
     if (background_ || !vsync_) {
         waitUntilCounter(pacer_->deadlineAfter(counter));

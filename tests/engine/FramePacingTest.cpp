@@ -92,6 +92,30 @@ TEST(FrameTimesTest, TheLogHasALineAFrameAndTheOverlayShowsOnlyWhenToggled) {
                                                "1 3.250 13.500 16.500", "2 4.000 12.750 16.875"}));
 }
 
+TEST(FrameTimesTest, TheIntervalIsTakenAtThePresentNotAtTheFrameStart) {
+    auto path = std::filesystem::temp_directory_path() /
+                ("plimzo-frame-present-" + std::to_string(::getpid()) + ".txt");
+    // Counter readings in µs: frames begin exactly 16.667 ms apart (the pacer's waits), while
+    // the presents return 3.3 ms late, then 2.7 ms early.
+    struct Frame {
+        uint64_t start, drawn, presented;
+    };
+    const Frame frames[] = {{1000, 5000, 5500}, {17667, 21667, 25467}, {34333, 38333, 39133}};
+    {
+        FrameTimes times;
+        ASSERT_TRUE(times.openLog(path.string()));
+        for (const Frame& f : frames) times.recordFrame(f.start, f.drawn, f.presented, 1000000);
+    }
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove(path);
+    // The first frame's interval is its own span; then present to present.
+    EXPECT_EQ(lines, (std::vector<std::string>{"frame work_ms present_ms interval_ms",
+                                               "1 4.000 0.500 4.500", "2 4.000 3.800 19.967",
+                                               "3 4.000 0.800 13.666"}));
+}
+
 TEST(FrameTimesTest, ALogThatCannotBeWrittenIsOneConsoleLine) {
     testsupport::ConsoleCapture console;
     FrameTimes times;
