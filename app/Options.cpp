@@ -46,7 +46,7 @@ const char* Options::usage() {
            "[--seed N] "
            "[--prefs FILE]\n"
            "              [--trace FILE] [--screenshot SECONDS:FILE.png]... [--size WxH] "
-           "[--autoplay]\n"
+           "[--autoplay] [--decode-all-images]\n"
            "              [--hazards] [--start load|title|run|launcher] [--language cn|en]\n"
            "              [--rank-host H] [--rank-port N] [--rank-path P] "
            "[--rank-fallback-imei DIGITS]\n"
@@ -76,6 +76,8 @@ std::optional<Options> Options::parse(int argc, char** argv, std::string& error)
             o.autoplay = true;
         } else if (a == "--hazards") {
             o.hazards = true;
+        } else if (a == "--decode-all-images") {
+            o.decodeAllImages = true;
         } else if (a == "--until" || a == "--fps" || a == "--display-hz" || a == "--seed" ||
                    a == "--script" || a == "--prefs" || a == "--trace" || a == "--screenshot" ||
                    a == "--size" || a == "--start" || a == "--language") {

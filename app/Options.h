@@ -24,8 +24,11 @@ struct Options {
     int width = 1136, height = 640;               // --size WxH
     bool autoplay = false;                        // --autoplay
     bool hazards = false;                         // --hazards
-    std::string start = "load";                   // --start load|title|run|launcher
-    std::string language;  // --language cn|en (the toolkit's screens; default by the system)
+    // --decode-all-images: a headless run decodes every image when first asked for, as a
+    // window does, instead of only those it draws (the benchmarks' reference).
+    bool decodeAllImages = false;
+    std::string start = "load";  // --start load|title|run|launcher
+    std::string language;        // --language cn|en (the toolkit's screens; default by the system)
     // --rank-KEY VALUE: the rank client's settings (orvendel/rank/RankSettings.h), each
     // already checked; applied over the environment's, in the order given.
     std::vector<std::pair<std::string, std::string>> rankSettings;

@@ -20,6 +20,7 @@
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/render/Image.h"
 #include "engine/storage/FilePreferenceStore.h"
 #include "game/GameDescription.h"
 #include "orvendel/rank/RankSettings.h"
@@ -111,6 +112,8 @@ int runProgram(int argc, char** argv) {
     engine::SdlPlatform platform;
     if (o.headless) {
         engine::Director::get().setVisibleSize(engine::fixedWidthVisibleSize(o.width, o.height));
+        // Only screenshots draw: sizes come from the images' headers until then.
+        engine::ImageCache::setDecodeWhenDrawn(!o.decodeAllImages);
     } else {
         engine::WindowOptions window;
         if (!platform.open(window)) return 1;

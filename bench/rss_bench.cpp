@@ -1,4 +1,5 @@
-// Resident memory of the whole game: the peak of a 60-second headless autoplay run, and the
+// Resident memory of the whole game: the peak of a 60-second headless autoplay run (beside the
+// same run decoding every image, as it did before it decoded only what it draws), and the
 // windowed game's a few seconds into autoplay (SDL's dummy video driver with the software
 // renderer, whose textures live in main memory too: decoded copies kept beside them would show).
 // On an X server (Xvfb, started here) the windowed game with the software renderer stands
@@ -21,24 +22,37 @@
 
 namespace {
 
-int headlessPeak() {
+// The peak resident kB of a 60-second headless autoplay run (with `extra` on its command line,
+// if any), or -1.
+long headlessPeakKb(const char* extra) {
+    std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
         // Quiet: the game's console lines are not the figure.
         std::freopen("/dev/null", "w", stdout);
         execl(PLIMZO_BINARY, PLIMZO_BINARY, "--headless", "--autoplay", "--seed", "3", "--until",
-              "60", "--prefs", "/tmp/plimzo-bench-prefs.dat", static_cast<char*>(nullptr));
+              "60", "--prefs", "/tmp/plimzo-bench-prefs.dat", extra, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    // The child's own figure: wait4 gives it alone, where RUSAGE_CHILDREN is the largest so far.
+    wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "rss bench: the game run failed (status %d)\n", status);
-        return 1;
+        return -1;
     }
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    std::printf("rss.game_peak_mb: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return usage.ru_maxrss;
+}
+
+// The headless run decodes only what it draws (here nothing); beside it the same run told to
+// decode every image when first asked for.
+int headlessPeak() {
+    const long whenDrawn = headlessPeakKb(nullptr);
+    const long all = headlessPeakKb("--decode-all-images");
+    if (whenDrawn < 0 || all < 0) return 1;
+    std::printf("rss.headless_mb: %.1f MB\n", static_cast<double>(whenDrawn) / 1024.0);
+    std::printf("rss.headless_decode_all_mb: %.1f MB\n", static_cast<double>(all) / 1024.0);
     return 0;
 }
 

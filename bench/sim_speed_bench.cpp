@@ -3,7 +3,9 @@
 // Each is timed over a long and a short session and the difference taken, so that start-up
 // (decoding the sheets, building the screens) does not count. The title screen is the
 // reference for the player: the same game over the same simulated time, without the player.
-// PLIMZO_BENCH_CPU picks the core (0 unless set), so that a quiet one can be chosen.
+// Beside them, the start of a run that decodes no image it does not draw against the same
+// start decoding every image. PLIMZO_BENCH_CPU picks the core (0 unless set), so that a quiet one
+// can be chosen.
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -52,6 +54,18 @@ double simPerWall(const std::string& args) {
 
 }  // namespace
 
+// Start-up: a run screen built at once and a tenth of a second of it, as it is (images decoded
+// only when drawn, which here is never) against the same run told to decode every image as
+// it is first asked for. The fastest of seven of each.
+double startVsDecodeAll() {
+    double lazy = 1e9, all = 1e9;
+    for (int i = 0; i < 7; ++i) {
+        lazy = std::min(lazy, wallSeconds("--start run", 0.1));
+        all = std::min(all, wallSeconds("--start run --decode-all-images", 0.1));
+    }
+    return lazy / all;
+}
+
 int main() {
     double autoplay = simPerWall("--autoplay");
     double title = simPerWall("--start title");
@@ -59,5 +73,6 @@ int main() {
     std::printf("sim.title_sim_seconds_per_wall_second: %.0f ratio\n", title);
     // What the player adds: the same simulated time with and without it.
     std::printf("sim.autoplay_vs_title_cost: %.2f ratio\n", title / autoplay);
+    std::printf("sim.headless_start_vs_decode_all: %.3f ratio\n", startVsDecodeAll());
     return 0;
 }

@@ -4,12 +4,15 @@
 #include "engine/core/Console.h"
 #include "engine/render/ImageHeader.h"
 #include "engine/render/ImagePreloader.h"
+#include "engine/render/JpegCheck.h"
+#include "engine/render/PngCheck.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace engine {
 
@@ -41,22 +44,60 @@ SDL_Surface* decodeAsset(const std::string& assetPath) {
     auto bytes = Assets::readFile(*full);
     return bytes ? decodeImage(*bytes, *full) : nullptr;
 }
-}  // namespace
 
-SDL_Surface* decodeImageRgba(std::string_view bytes, const std::string& name, std::string& error) {
+// The header of an image file that may be decoded, or nothing and the reason in `error`.
+std::optional<ImageHeader> acceptedHeader(std::string_view bytes, const std::string& name,
+                                          std::string& error) {
     std::string why;
     auto header = ImageHeader::read(bytes, why);
     if (!header) {
         error = "image cannot be decoded: " + name + " (" + why + ")";
-        return nullptr;
+        return std::nullopt;
     }
     if (!header->withinLimits()) {
         error = "image is too large: " + name + " declares " + std::to_string(header->width) +
                 " x " + std::to_string(header->height) + " px (at most " +
                 std::to_string(ImageHeader::kMaxSide) + " a side and " +
                 std::to_string(ImageHeader::kMaxPixels) + " px in all)";
-        return nullptr;
+        return std::nullopt;
     }
+    return header;
+}
+
+bool& decodeWhenDrawn() {
+    static bool on = false;
+    return on;
+}
+
+// The image at an asset path with its size from the file's header and no pixels yet, when the
+// file holds together; otherwise decoded, as every image used to be, so that a damaged file
+// gives its console line now, and its pixels dropped.
+std::shared_ptr<Image> undecodedAsset(const std::string& assetPath) {
+    auto full = Assets::resolve(assetPath);
+    if (!full) {
+        Console::write("image not found: " + assetPath);
+        return Image::fromAsset(assetPath, nullptr);
+    }
+    auto bytes = Assets::readFile(*full);
+    if (!bytes) return Image::fromAsset(assetPath, nullptr);
+    std::string error;
+    auto header = acceptedHeader(*bytes, *full, error);
+    if (!header) {
+        Console::write(error);
+        return Image::fromAsset(assetPath, nullptr);
+    }
+    const bool png = std::string_view(header->format) == "PNG";
+    if (png ? PngCheck::holdsTogether(*bytes) : JpegCheck::holdsTogether(*bytes))
+        return Image::undecoded(assetPath, header->width, header->height);
+    auto image = Image::fromAsset(assetPath, decodeImage(*bytes, *full));
+    image->releasePixels();
+    return image;
+}
+}  // namespace
+
+SDL_Surface* decodeImageRgba(std::string_view bytes, const std::string& name, std::string& error) {
+    auto header = acceptedHeader(bytes, name, error);
+    if (!header) return nullptr;
     SDL_Surface* surface = nullptr;
     {
         // SDL_image keeps state of its own between decodes (which decoders it has set up) and
@@ -108,6 +149,15 @@ std::shared_ptr<Image> Image::fromAsset(const std::string& assetPath, SDL_Surfac
     return image;
 }
 
+std::shared_ptr<Image> Image::undecoded(const std::string& assetPath, int width, int height) {
+    auto image = std::make_shared<Image>(assetPath, nullptr);
+    image->fromAsset_ = true;
+    image->released_ = true;
+    image->width_ = width;
+    image->height_ = height;
+    return image;
+}
+
 SDL_Surface* Image::surface() const {
     if (released_) {
         released_ = false;
@@ -142,6 +192,11 @@ void Image::releasePixels() const {
 std::shared_ptr<Image> ImageCache::get(const std::string& assetPath) {
     auto it = cache().find(assetPath);
     if (it != cache().end()) return it->second;
+    if (decodeWhenDrawn() && !preloader()) {
+        auto image = undecodedAsset(assetPath);
+        cache()[assetPath] = image;
+        return image;
+    }
     SDL_Surface* surface = nullptr;
     // What the preloader has (or is decoding right now) is not decoded a second time.
     if (!preloader() || !preloader()->take(assetPath, surface)) surface = decodeAsset(assetPath);
@@ -173,6 +228,14 @@ void ImageCache::preload(const std::vector<std::string>& assetPaths) {
 
 bool ImageCache::isPreloading() {
     return preloader() != nullptr;
+}
+
+void ImageCache::setDecodeWhenDrawn(bool on) {
+    decodeWhenDrawn() = on;
+}
+
+bool ImageCache::decodesWhenDrawn() {
+    return decodeWhenDrawn();
 }
 
 void ImageCache::setPreloader(ImagePreloader* p) {

@@ -24,6 +24,9 @@ public:
 
     // An image of the asset at `assetPath` (its name), which it can decode again.
     static std::shared_ptr<Image> fromAsset(const std::string& assetPath, SDL_Surface* surface);
+    // An image of the asset at `assetPath` of the size its file declares, decoded only when
+    // something asks for its pixels.
+    static std::shared_ptr<Image> undecoded(const std::string& assetPath, int width, int height);
 
     const std::string& name() const { return name_; }
     int width() const { return width_; }
@@ -84,6 +87,14 @@ public:
     // decoded when it is first asked for, as ever.
     static void preload(const std::vector<std::string>& assetPaths);
     static bool isPreloading();
+    // On: get() reads an image's size from its file's header and checks that the file holds
+    // together (PngCheck, JpegCheck), decoding nothing: its pixels are decoded when something
+    // draws it. A file that does not hold together is decoded at once as before, so that a
+    // damaged one gives the same console line at the same moment, and its pixels are dropped. For
+    // runs that draw few frames or none (headless); off, as in a window, every image is decoded
+    // when first asked for.
+    static void setDecodeWhenDrawn(bool on);
+    static bool decodesWhenDrawn();
     // The window's preloader (null: none); get() takes what it has decoded.
     static void setPreloader(ImagePreloader* preloader);
 };
