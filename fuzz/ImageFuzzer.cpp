@@ -1,9 +1,12 @@
-// Image files: the header's declared size is read from any bytes without a crash, and a file
-// within the limits decodes to exactly that size or is refused.
+// Image files: the header's declared size is read from any bytes without a crash, a file's
+// chunks or segments are checked without a crash, and a file within the limits decodes to
+// exactly that size or is refused.
 #include "FuzzSupport.h"
 
 #include "engine/render/Image.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/JpegCheck.h"
+#include "engine/render/PngCheck.h"
 
 #include <SDL.h>
 
@@ -13,6 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     auto header = engine::ImageHeader::read(bytes, error);
     if (!header && error.empty()) fuzzing::broken("a refusal without a reason");
+    if (header) {
+        // Read for any bytes past a readable header, as the image cache does.
+        if (std::string_view(header->format) == "PNG")
+            engine::PngCheck::holdsTogether(bytes);
+        else
+            engine::JpegCheck::holdsTogether(bytes);
+    }
     SDL_Surface* surface = engine::decodeImage(bytes, "fuzz.png");
     if (surface) {
         if (!header || !header->withinLimits()) fuzzing::broken("decoded past the header check");

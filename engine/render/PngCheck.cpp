@@ -78,7 +78,8 @@ bool PngCheck::holdsTogether(std::string_view b) {
         } else if (type == "IDAT") {
             // The data chunks run back to back.
             if (dataEnded || (colourType == 3 && !palette)) return false;
-            if (!data && length >= 2) {
+            if (!data) {
+                if (length < 2) return false;
                 // The deflate stream's own header: method 8, a window the decoder takes, and
                 // its check bits.
                 const auto cmf = static_cast<unsigned char>(body[0]);
