@@ -107,11 +107,11 @@ bool JpegCheck::holdsTogether(std::string_view b) {
                                          byteAt(b, at + 1) == 0xFF))
                 ++at;
             scanned = true;
-        } else if (marker >= 0xC0 && marker <= 0xCF) {
-            // Progressive, lossless, arithmetic-coded and hierarchical frames: not read here.
+        } else if ((marker >= 0xC0 && marker <= 0xCF) || marker == 0xDC || marker == 0xDE ||
+                   marker == 0xDF) {
+            // Progressive, lossless, arithmetic-coded and hierarchical frames, and a height
+            // given after the scan: not read here.
             return false;
-        } else if (marker == 0xDC || marker == 0xDE || marker == 0xDF) {
-            return false;  // a later height, hierarchy
         }
         // Anything else (application data, comments, restart interval) is skipped.
     }

@@ -67,15 +67,13 @@ bool PngCheck::holdsTogether(std::string_view b) {
             if (!validDepth(colourType, depth) || body[10] != 0 || body[11] != 0 ||
                 static_cast<unsigned char>(body[12]) > 1)
                 return false;
-        } else if (!header) {
-            return false;
-        } else if (type == "PLTE") {
+        } else if (type == "PLTE" && header) {
             // Up to 256 entries of three bytes, before the data; grey pictures have none.
             if (palette || data || length == 0 || length % 3 != 0 || length > 768 ||
                 colourType == 0 || colourType == 4)
                 return false;
             palette = true;
-        } else if (type == "IDAT") {
+        } else if (type == "IDAT" && header) {
             // The data chunks run back to back.
             if (dataEnded || (colourType == 3 && !palette)) return false;
             if (!data) {
@@ -89,11 +87,9 @@ bool PngCheck::holdsTogether(std::string_view b) {
                     return false;
             }
             data = true;
-        } else if (type == "IEND") {
-            return data;
         } else {
-            // A critical chunk the decoder does not know ends it.
-            return false;
+            // The end, or a critical chunk before the header or one the decoder does not know.
+            return type == "IEND" && data;
         }
         if (data && type != "IDAT") dataEnded = true;
     }
