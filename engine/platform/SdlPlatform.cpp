@@ -279,6 +279,9 @@ SDL_Texture* SdlPlatform::frameTarget(Size visible) {
     const Size design = Application::description().designSize;
     if (!software_ || SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 ||
         w >= static_cast<int>(design.width)) {
+        // A window grown back to the design size or more needs its frame's memory no longer.
+        if (frameTarget_) SDL_DestroyTexture(frameTarget_);
+        frameTarget_ = nullptr;
         return nullptr;
     }
     // SDL's software renderer stretches and blends each sprite of a scaled frame on its own,
