@@ -13,7 +13,7 @@ MemoryRankIndex::~MemoryRankIndex() = default;
 
 void MemoryRankIndex::rebuild(Store& store, TimeMs now) {
     std::unique_lock lock(mutex_);
-    ++version_;
+    ++changes_;
     tags_.clear();
     expiries_ = {};
     playerTotal_ = 0;
@@ -27,10 +27,11 @@ void MemoryRankIndex::update(const PlayerRecord& player) {
 }
 
 void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
-    ++version_;
     std::unique_ptr<Tag>& slot = tags_[record.appTag];
     if (!slot) slot = std::make_unique<Tag>();
     Tag& tag = *slot;
+    // Names and words show on both boards.
+    tag.overallVersion = tag.sevenDayVersion = ++changes_;
     auto [it, inserted] = tag.players.try_emplace(record.imei);
     if (inserted) ++playerTotal_;
     Player& p = it->second;
@@ -89,7 +90,7 @@ void MemoryRankIndex::expireLocked(TimeMs now) {
         expiries_.pop();
         Player& p = *e.player;
         if (p.recent.empty() || p.recent.front().seq != e.seq) continue;
-        ++version_;
+        e.tag->sevenDayVersion = ++changes_;
         const ScoreRecord& head = p.recent.front();
         e.tag->sevenDay.erase(Key{head.value, head.at, head.seq, &p});
         std::size_t drop = 1;
@@ -142,9 +143,15 @@ std::vector<RankedEntry> MemoryRankIndex::top(rankserver::Board board, const std
     return entries;
 }
 
-std::optional<std::uint64_t> MemoryRankIndex::version(TimeMs now) {
+std::optional<std::uint64_t> MemoryRankIndex::version(rankserver::Board board,
+                                                      const std::string& appTag, TimeMs now) {
     catchUp(now);
-    return version_.load();
+    std::shared_lock lock(mutex_);
+    auto it = tags_.find(appTag);
+    // An unknown tag's boards are empty under any version: 0 is never a known tag's.
+    if (it == tags_.end()) return 0;
+    return board == rankserver::Board::overall ? it->second->overallVersion
+                                               : it->second->sevenDayVersion;
 }
 
 std::size_t MemoryRankIndex::playerCount(const std::string& appTag) {

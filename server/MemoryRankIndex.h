@@ -9,6 +9,7 @@
 #include "server/RankBoard.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <queue>
 #include <shared_mutex>
@@ -28,7 +29,8 @@ public:
     std::vector<RankedEntry> top(Board board, const std::string& appTag, std::size_t count,
                                  TimeMs now) override;
     std::size_t playerCount(const std::string& appTag) override;
-    std::optional<std::uint64_t> version(TimeMs now) override;
+    std::optional<std::uint64_t> version(Board board, const std::string& appTag,
+                                         TimeMs now) override;
 
 private:
     struct Player;
@@ -45,6 +47,9 @@ private:
     struct Tag {
         Ranking overall;
         Ranking sevenDay;
+        // Each board's version: the index-wide count when the board last changed.
+        std::uint64_t overallVersion = 0;
+        std::uint64_t sevenDayVersion = 0;
         std::unordered_map<std::string, Player> players;
     };
     struct Expiry {
@@ -66,7 +71,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Tag>> tags_;
     std::priority_queue<Expiry, std::vector<Expiry>, std::greater<>> expiries_;
     std::atomic<TimeMs> nextExpiry_;
-    std::atomic<std::uint64_t> version_{0};
+    // Raised by every change of any board; a changed board takes the new count as its version.
+    std::uint64_t changes_ = 0;
     std::size_t playerTotal_ = 0;
 };
 

@@ -41,6 +41,8 @@ std::string ServerOptions::usage() {
            "  --pool N           connections to PostgreSQL (default: the worker count)\n"
            "  --workers N        worker threads (default: the processor count, at most 8)\n"
            "  --max-list N       the longest list answered (default 100)\n"
+           "  --list-cache-mb N  megabytes the cached lists may take in all (default 64; 0\n"
+           "                     keeps none)\n"
            "  --read-timeout S   seconds a request may take to arrive (default 10)\n"
            "  --access-log PATH  file for one line per request; '-' standard error (default),\n"
            "                     'none' no log\n"
@@ -140,6 +142,12 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             o.limits.maxListLength = static_cast<std::size_t>(n);
+        } else if (a == "--list-cache-mb") {
+            if (!toNumber(v, 0, 65536, n)) {
+                error = "--list-cache-mb needs a number from 0 to 65536";
+                return std::nullopt;
+            }
+            o.limits.listCacheBytes = static_cast<std::size_t>(n) << 20;
         } else if (a == "--read-timeout") {
             if (!toSeconds(v, o.http.readTimeoutS)) {
                 error = "--read-timeout needs seconds above 0, at most 3600";
