@@ -45,7 +45,7 @@ struct Prepared {
     const char* name;
     const char* sql;
 };
-constexpr std::array<Prepared, 8> STATEMENTS{{
+constexpr std::array<Prepared, 9> STATEMENTS{{
     // Creates the player when missing and locks its row until the transaction ends.
     {"player_id",
      "INSERT INTO players (app_tag, imei, revision) VALUES ($1, $2, 1) ON CONFLICT (app_tag, "
@@ -59,6 +59,9 @@ constexpr std::array<Prepared, 8> STATEMENTS{{
     {"set_name", "UPDATE players SET name = $1 WHERE id = $2"},
     {"set_words", "UPDATE players SET words = $1 WHERE id = $2"},
     {"drop_scores", "DELETE FROM scores WHERE player_id = $1 AND (at <= $2 OR value < $3)"},
+    {"drop_repeats",
+     "DELETE FROM scores WHERE player_id = $1 AND value = $2 AND seq > (SELECT min(seq) FROM "
+     "scores WHERE player_id = $1 AND value = $2)"},
     {"insert_score", "INSERT INTO scores (player_id, value, at) VALUES ($1, $2, $3) RETURNING seq"},
 }};
 constexpr const char* SET_BEST =
@@ -251,6 +254,7 @@ void storeScore(PostgresStore::Connection& c, std::int64_t id, std::int64_t valu
     std::string valueText = std::to_string(value);
     std::string atText = std::to_string(at);
     c.run("drop_scores", {idText, std::to_string(at - SEVEN_DAYS_MS), valueText});
+    c.run("drop_repeats", {idText, valueText});
     auto r = c.run("insert_score", {idText, valueText, atText});
     std::string seq = PQgetvalue(r.get(), 0, 0);
     c.run("set_best", {valueText, atText, seq, idText});

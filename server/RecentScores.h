@@ -1,6 +1,10 @@
 // The rule for a player's recent scores, shared by every store: which of them can still become
 // the seven-day best. A score is dropped once it is seven days old, or as soon as a later score
-// beats it (the later one outranks it for as long as the older one would have counted).
+// beats it (the later one outranks it for as long as the older one would have counted). Of
+// equal scores only the first and the latest are kept: the first counts while it is in the
+// window, the latest for as long as any of them would; the ones between would lead only for the
+// stretch between those two, so a player who posts the same score again and again keeps two
+// rows, not one per post. A player's recent scores are thus at most two per distinct value.
 #pragma once
 
 #include "server/Clock.h"
@@ -17,9 +21,11 @@ public:
         return now < score.at + SEVEN_DAYS_MS;
     }
 
-    // Whether `kept` survives the posting of `posted`.
-    static bool survives(const ScoreRecord& kept, const ScoreRecord& posted) {
-        return inWindow(kept, posted.at) && kept.value >= posted.value;
+    // Whether `kept` survives the posting of `posted`; `firstOfValue`: whether `kept` is the
+    // earliest recent score of its value.
+    static bool survives(const ScoreRecord& kept, bool firstOfValue, const ScoreRecord& posted) {
+        if (!inWindow(kept, posted.at) || kept.value < posted.value) return false;
+        return kept.value > posted.value || firstOfValue;
     }
 
     // The recent scores that still count at `now`.

@@ -127,6 +127,9 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
         setName_ = prepare("UPDATE players SET name = ? WHERE id = ?");
         setWords_ = prepare("UPDATE players SET words = ? WHERE id = ?");
         dropScores_ = prepare("DELETE FROM scores WHERE player_id = ? AND (at <= ? OR value < ?)");
+        dropRepeats_ = prepare(
+            "DELETE FROM scores WHERE player_id = ?1 AND value = ?2 AND seq > (SELECT min(seq) "
+            "FROM scores WHERE player_id = ?1 AND value = ?2)");
         insertScore_ = prepare("INSERT INTO scores (player_id, value, at) VALUES (?, ?, ?)");
         setBest_ = prepare(
             "UPDATE players SET best_value = ?, best_at = ?, best_seq = ? WHERE id = ? AND "
@@ -227,6 +230,7 @@ PlayerRecord SqliteStore::load(std::int64_t id, TimeMs now, bool allRecent) {
 
 void SqliteStore::storeScore(std::int64_t id, std::int64_t value, TimeMs at) {
     Statement(*this, dropScores_).bind(id).bind(at - SEVEN_DAYS_MS).bind(value).run();
+    Statement(*this, dropRepeats_).bind(id).bind(value).run();
     Statement(*this, insertScore_).bind(id).bind(value).bind(at).run();
     std::int64_t seq = sqlite3_last_insert_rowid(db_);
     Statement(*this, setBest_).bind(value).bind(at).bind(seq).bind(id).bind(value).run();

@@ -75,6 +75,7 @@ private:
     sqlite3_stmt* setName_ = nullptr;
     sqlite3_stmt* setWords_ = nullptr;
     sqlite3_stmt* dropScores_ = nullptr;
+    sqlite3_stmt* dropRepeats_ = nullptr;
     sqlite3_stmt* insertScore_ = nullptr;
     sqlite3_stmt* setBest_ = nullptr;
 };

@@ -70,8 +70,9 @@ public:
                                  const std::string& name) = 0;
     virtual PlayerRecord setWords(const std::string& appTag, const std::string& imei,
                                   const std::string& words) = 0;
-    // Keeps `value` as a recent score (dropping recent scores it outranks and those posted
-    // seven days or more before `at`) and as the best when it beats the best.
+    // Keeps `value` as a recent score (dropping recent scores it outranks, those posted seven
+    // days or more before `at` and earlier equal ones but the first, as RecentScores says) and
+    // as the best when it beats the best.
     virtual PlayerRecord postScore(const std::string& appTag, const std::string& imei,
                                    std::int64_t value, TimeMs at) = 0;
     // Name, words and score in one transaction.
