@@ -3,8 +3,11 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <utility>
 
 namespace rankserver {
@@ -80,13 +83,20 @@ std::int64_t toInt(const char* text) {
 // One libpq connection with its prepared statements.
 class PostgresStore::Connection {
 public:
-    explicit Connection(const std::string& conninfo) : pg_(PQconnectdb(conninfo.c_str())) {
+    Connection(const std::string& conninfo, const PostgresTimeouts& timeouts)
+        : statementMs_(timeouts.statementMs) {
+        // The address is expanded into its parameters; the time-out given after it wins.
+        std::string connectS = std::to_string(std::max(timeouts.connectS, 1));
+        const char* const keys[] = {"dbname", "connect_timeout", nullptr};
+        const char* const values[] = {conninfo.c_str(), connectS.c_str(), nullptr};
+        pg_ = PQconnectdbParams(keys, values, 1);
         if (PQstatus(pg_) != CONNECTION_OK) {
             std::string why = PQerrorMessage(pg_);
             PQfinish(pg_);
             pg_ = nullptr;
             throw StoreUnavailable("cannot reach the database: " + trimmed(why));
         }
+        exec(("SET statement_timeout = " + std::to_string(statementMs_)).c_str());
     }
     ~Connection() {
         if (pg_) PQfinish(pg_);
@@ -94,7 +104,7 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool healthy() const { return PQstatus(pg_) == CONNECTION_OK; }
+    bool healthy() const { return !broken_ && PQstatus(pg_) == CONNECTION_OK; }
 
     // Whether a connection that lay idle in the pool still holds. A server that shut down or
     // restarted meanwhile has sent its farewell and closed it, which libpq would notice only
@@ -114,30 +124,67 @@ public:
     // A result that frees itself.
     using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-    Result exec(const char* sql) { return check(PQexec(pg_, sql), sql); }
+    Result exec(const char* sql) { return check(sent(PQsendQuery(pg_, sql), sql), sql); }
 
     // A statement of its own, its values bound as parameters.
     Result query(const char* sql, std::initializer_list<std::string> params) {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const std::string& p : params) values.push_back(p.c_str());
-        return check(PQexecParams(pg_, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                                  nullptr, nullptr, 0),
-                     sql);
+        int ok = PQsendQueryParams(pg_, sql, static_cast<int>(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        return check(sent(ok, sql), sql);
     }
 
     Result run(const char* statement, std::initializer_list<std::string> params) {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const std::string& p : params) values.push_back(p.c_str());
-        return check(PQexecPrepared(pg_, statement, static_cast<int>(values.size()), values.data(),
-                                    nullptr, nullptr, 0),
-                     statement);
+        int ok = PQsendQueryPrepared(pg_, statement, static_cast<int>(values.size()), values.data(),
+                                     nullptr, nullptr, 0);
+        return check(sent(ok, statement), statement);
     }
 
 private:
     void prepare(const char* name, const char* sql) {
-        check(PQprepare(pg_, name, sql, 0, nullptr), name);
+        check(sent(PQsendPrepare(pg_, name, sql, 0, nullptr), name), name);
+    }
+
+    // The last result of a statement sent (as PQexec gives it), waited for no longer than the
+    // statement's time-out and a second: the database cancels a slow statement by itself, so
+    // past that it is gone or cut off, and the connection is given up.
+    PGresult* sent(int ok, const char* what) {
+        if (!ok) return nullptr;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(statementMs_ + 1000);
+        PGresult* last = nullptr;
+        for (;;) {
+            while (PQisBusy(pg_)) {
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                pollfd p{PQsocket(pg_), POLLIN, 0};
+                int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+                if (ready == 0) {
+                    if (last) PQclear(last);
+                    broken_ = true;
+                    throw StoreUnavailable("the database did not answer " + std::string(what) +
+                                           " within " + std::to_string(statementMs_ + 1000) +
+                                           " ms");
+                }
+                if ((ready < 0 && errno != EINTR) || !PQconsumeInput(pg_)) break;
+            }
+            PGresult* r = PQgetResult(pg_);
+            if (!r) return last;
+            // An error result is the one to report; later ones add nothing to it.
+            if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+                PQclear(r);
+            } else {
+                if (last) PQclear(last);
+                last = r;
+            }
+            if (!healthy()) return last;
+        }
     }
 
     Result check(PGresult* raw, const char* what) {
@@ -145,6 +192,11 @@ private:
         ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
         std::string why = trimmed(PQerrorMessage(pg_));
+        const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (state && std::string_view(state) == "57014") {
+            throw StoreUnavailable("the database cancelled " + std::string(what) +
+                                   " past the statement time-out");
+        }
         // A lost connection (or a server shutting down) is unavailability, not a fault.
         if (!healthy() || isShutdown(r.get())) {
             throw StoreUnavailable("the database went away during " + std::string(what) + ": " +
@@ -164,7 +216,11 @@ private:
         return s;
     }
 
-    PGconn* pg_;
+    PGconn* pg_ = nullptr;
+    int statementMs_;
+    // Set when a statement's answer did not come in time: its state is unknown, so the
+    // connection is not used again.
+    bool broken_ = false;
 };
 
 // A connection taken from the pool for one call; back into the pool when healthy.
@@ -262,11 +318,11 @@ void storeScore(PostgresStore::Connection& c, std::int64_t id, std::int64_t valu
 
 }  // namespace
 
-PostgresStore::PostgresStore(std::string conninfo, std::size_t poolSize)
-    : conninfo_(std::move(conninfo)), poolSize_(poolSize ? poolSize : 1) {
+PostgresStore::PostgresStore(std::string conninfo, std::size_t poolSize, PostgresTimeouts timeouts)
+    : conninfo_(std::move(conninfo)), poolSize_(poolSize ? poolSize : 1), timeouts_(timeouts) {
     // One connection at once: the database must be there, and its schema current before
     // any statement is prepared against it.
-    auto c = std::make_unique<Connection>(conninfo_);
+    auto c = std::make_unique<Connection>(conninfo_, timeouts_);
     migrate(*c);
     c->prepareAll();
     std::lock_guard lock(mutex_);
@@ -278,6 +334,8 @@ PostgresStore::~PostgresStore() = default;
 
 PostgresStore::Lease PostgresStore::lease() {
     std::unique_lock lock(mutex_);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts_.poolWaitMs);
     for (;;) {
         if (!idle_.empty()) {
             std::unique_ptr<Connection> c = std::move(idle_.back());
@@ -287,12 +345,16 @@ PostgresStore::Lease PostgresStore::lease() {
             continue;
         }
         if (open_ < poolSize_) break;
-        available_.wait(lock);
+        if (available_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() &&
+            open_ >= poolSize_) {
+            throw StoreUnavailable("no database connection came free within " +
+                                   std::to_string(timeouts_.poolWaitMs) + " ms");
+        }
     }
     ++open_;
     lock.unlock();
     try {
-        auto c = std::make_unique<Connection>(conninfo_);
+        auto c = std::make_unique<Connection>(conninfo_, timeouts_);
         c->prepareAll();
         return Lease(*this, std::move(c));
     } catch (...) {

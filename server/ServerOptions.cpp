@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <thread>
 
 namespace rankserver {
@@ -39,6 +40,15 @@ std::string ServerOptions::usage() {
            "  --rank R           the rank index: memory (default) or redis://HOST[:PORT][/DB],\n"
            "                     shared by every server of one deployment\n"
            "  --pool N           connections to PostgreSQL (default: the worker count)\n"
+           "  --pg-connect-timeout S    seconds to make a PostgreSQL connection (default 5,\n"
+           "                     at least 2)\n"
+           "  --pg-statement-timeout S  seconds one statement may take (default 10)\n"
+           "  --pg-pool-wait S   seconds to wait for a free connection of the pool (default 2);\n"
+           "                     past any of these the request is answered 503\n"
+           "  --redis-connect-timeout S seconds to make a Redis connection (default 1)\n"
+           "  --redis-timeout S  seconds to wait for one Redis answer (default 1); while Redis\n"
+           "                     is down, connections are tried again after a pause that\n"
+           "                     doubles up to 5 s\n"
            "  --workers N        worker threads (default: the processor count, at most 8)\n"
            "  --max-list N       the longest list answered (default 100)\n"
            "  --list-cache-mb N  megabytes the cached lists may take in all (default 64; 0\n"
@@ -130,6 +140,26 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             o.poolSize = static_cast<int>(n);
+        } else if (a == "--pg-connect-timeout" || a == "--pg-statement-timeout" ||
+                   a == "--pg-pool-wait" || a == "--redis-connect-timeout" ||
+                   a == "--redis-timeout") {
+            double seconds = 0;
+            if (!toSeconds(v, seconds)) {
+                error = a + " needs seconds above 0, at most 3600";
+                return std::nullopt;
+            }
+            int ms = static_cast<int>(std::ceil(seconds * 1000));
+            if (a == "--pg-connect-timeout") {
+                o.postgresTimeouts.connectS = static_cast<int>(std::ceil(seconds));
+            } else if (a == "--pg-statement-timeout") {
+                o.postgresTimeouts.statementMs = ms;
+            } else if (a == "--pg-pool-wait") {
+                o.postgresTimeouts.poolWaitMs = ms;
+            } else if (a == "--redis-connect-timeout") {
+                o.redisTimeouts.connectMs = ms;
+            } else {
+                o.redisTimeouts.commandMs = ms;
+            }
         } else if (a == "--workers") {
             if (!toNumber(v, 1, 256, n)) {
                 error = "--workers needs a number from 1 to 256";

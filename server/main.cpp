@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
             auto pg = std::make_unique<PostgresStore>(
                 options->store,
                 static_cast<std::size_t>(options->poolSize > 0 ? options->poolSize
-                                                               : options->http.workers));
+                                                               : options->http.workers),
+                options->postgresTimeouts);
             tables = pg.get();
             store = std::move(pg);
         } else {
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
             index = std::make_unique<MemoryRankIndex>();
         } else {
             index = std::make_unique<RedisRankIndex>(
-                options->rank, *store, tables, static_cast<std::size_t>(options->http.workers));
+                options->rank, *store, tables, static_cast<std::size_t>(options->http.workers),
+                options->redisTimeouts);
         }
         SystemClock clock;
         RankService service(*store, *index, clock, options->limits);
