@@ -50,6 +50,27 @@ void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
     publishNextExpiry();
 }
 
+void MemoryRankIndex::remove(const std::string& appTag, const std::string& imei) {
+    std::unique_lock lock(mutex_);
+    auto tagIt = tags_.find(appTag);
+    if (tagIt == tags_.end()) return;
+    Tag& tag = *tagIt->second;
+    auto it = tag.players.find(imei);
+    if (it == tag.players.end()) return;
+    Player& p = it->second;
+    if (p.best) tag.overall.erase(Key{p.best->value, p.best->at, p.best->seq, &p});
+    if (!p.recent.empty()) {
+        const ScoreRecord& head = p.recent.front();
+        tag.sevenDay.erase(Key{head.value, head.at, head.seq, &p});
+    }
+    tag.players.erase(it);
+    --playerTotal_;
+    tag.overallVersion = tag.sevenDayVersion = ++changes_;
+    // The heap may still point at the player: it is made again from the players left.
+    compactExpiries();
+    publishNextExpiry();
+}
+
 // Puts the player's first recent score on the seven-day board and notes when it leaves.
 void MemoryRankIndex::enterSevenDay(Tag& tag, Player& p) {
     if (p.recent.empty()) return;

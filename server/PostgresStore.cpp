@@ -48,7 +48,7 @@ struct Prepared {
     const char* name;
     const char* sql;
 };
-constexpr std::array<Prepared, 9> STATEMENTS{{
+constexpr std::array<Prepared, 11> STATEMENTS{{
     // Creates the player when missing and locks its row until the transaction ends.
     {"player_id",
      "INSERT INTO players (app_tag, imei, revision) VALUES ($1, $2, 1) ON CONFLICT (app_tag, "
@@ -66,6 +66,21 @@ constexpr std::array<Prepared, 9> STATEMENTS{{
      "DELETE FROM scores WHERE player_id = $1 AND value = $2 AND seq > (SELECT min(seq) FROM "
      "scores WHERE player_id = $1 AND value = $2)"},
     {"insert_score", "INSERT INTO scores (player_id, value, at) VALUES ($1, $2, $3) RETURNING seq"},
+    // The operator's import: the player's row replaced (its revision raised), its scores
+    // replaced by the recent ones given as two arrays, in their order.
+    {"import_player",
+     "WITH p AS (INSERT INTO players (app_tag, imei, name, words, best_value, best_at, best_seq, "
+     "revision) VALUES ($1, $2, CASE WHEN $3 THEN $4 END, CASE WHEN $5 THEN $6 END, "
+     "NULLIF($7, '')::bigint, NULLIF($8, '')::bigint, CASE WHEN $7 = '' THEN NULL ELSE "
+     "nextval(pg_get_serial_sequence('scores', 'seq')) END, 1) ON CONFLICT (app_tag, imei) DO "
+     "UPDATE SET name = EXCLUDED.name, words = EXCLUDED.words, best_value = EXCLUDED.best_value, "
+     "best_at = EXCLUDED.best_at, best_seq = EXCLUDED.best_seq, revision = players.revision + 1 "
+     "RETURNING id), d AS (DELETE FROM scores WHERE player_id = (SELECT id FROM p)) INSERT INTO "
+     "scores (player_id, value, at) SELECT (SELECT id FROM p), r.value, r.at FROM "
+     "unnest($9::bigint[], $10::bigint[]) WITH ORDINALITY AS r(value, at, n) ORDER BY r.n"},
+    {"remove_player",
+     "WITH p AS (DELETE FROM players WHERE app_tag = $1 AND imei = $2 RETURNING id), d AS "
+     "(DELETE FROM scores WHERE player_id IN (SELECT id FROM p)) SELECT count(*) FROM p"},
 }};
 constexpr const char* SET_BEST =
     "UPDATE players SET best_value = $1, best_at = $2, best_seq = $3 WHERE id = $4 AND "
@@ -490,6 +505,43 @@ void PostgresStore::forEachPlayer(TimeMs now,
         visit(p);
     }
     t.commit();
+}
+
+std::size_t PostgresStore::importRecords(const std::function<bool(PlayerRecord&)>& next) {
+    Lease c = lease();
+    Transaction t(*c);
+    std::size_t count = 0;
+    PlayerRecord p;
+    while (next(p)) {
+        std::string values = "{", times = "{";
+        for (std::size_t i = 0; i < p.recent.size(); ++i) {
+            if (i) {
+                values += ",";
+                times += ",";
+            }
+            values += std::to_string(p.recent[i].value);
+            times += std::to_string(p.recent[i].at);
+        }
+        values += "}";
+        times += "}";
+        c->run("import_player", {p.appTag, p.imei, p.name ? "true" : "false", p.name.value_or(""),
+                                 p.words ? "true" : "false", p.words.value_or(""),
+                                 p.best ? std::to_string(p.best->value) : "",
+                                 p.best ? std::to_string(p.best->at) : "", values, times});
+        ++count;
+        p = PlayerRecord();
+    }
+    t.commit();
+    return count;
+}
+
+bool PostgresStore::removePlayer(const std::string& appTag, const std::string& imei) {
+    Lease c = lease();
+    Transaction t(*c);
+    auto r = c->run("remove_player", {appTag, imei});
+    bool removed = number(r.get(), 0, 0) > 0;
+    t.commit();
+    return removed;
 }
 
 namespace {

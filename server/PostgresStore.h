@@ -57,6 +57,8 @@ public:
     std::optional<PlayerRecord> player(const std::string& appTag, const std::string& imei,
                                        TimeMs now) override;
     void forEachPlayer(TimeMs now, const std::function<void(const PlayerRecord&)>& visit) override;
+    std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) override;
+    bool removePlayer(const std::string& appTag, const std::string& imei) override;
 
     Standing standingFromTables(Board board, const std::string& appTag, const std::string& imei,
                                 TimeMs now) override;

@@ -53,6 +53,13 @@ public:
     // Takes over a player's state after a write (as the store returned it).
     virtual void update(const PlayerRecord& player) = 0;
 
+    // Forgets a player taken out of the store (on every board, with its name and words).
+    virtual void remove(const std::string& appTag, const std::string& imei) {
+        (void)appTag;
+        (void)imei;
+        throw StoreError("this rank index cannot remove players");
+    }
+
     // The player's place on the board at `now`; O(log n).
     virtual Standing standing(Board board, const std::string& appTag, const std::string& imei,
                               TimeMs now) = 0;

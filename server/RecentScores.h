@@ -28,6 +28,18 @@ public:
         return kept.value > posted.value || firstOfValue;
     }
 
+    // `recent` with only the first and the latest of equal values, as the stores keep them
+    // (a store written before that rule may hold more).
+    static std::vector<ScoreRecord> withoutRepeats(const std::vector<ScoreRecord>& recent) {
+        std::vector<ScoreRecord> kept;
+        for (std::size_t i = 0; i < recent.size(); ++i) {
+            bool first = i == 0 || recent[i - 1].value != recent[i].value;
+            bool last = i + 1 == recent.size() || recent[i + 1].value != recent[i].value;
+            if (first || last) kept.push_back(recent[i]);
+        }
+        return kept;
+    }
+
     // The recent scores that still count at `now`.
     static std::vector<ScoreRecord> within(const std::vector<ScoreRecord>& recent, TimeMs now) {
         std::vector<ScoreRecord> kept;

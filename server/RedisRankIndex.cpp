@@ -172,13 +172,27 @@ end
 return out
 )lua";
 
+// ARGV: prefix, imei. Every trace of the player in the tag's keys.
+constexpr const char* REMOVE = R"lua(
+local p, imei = ARGV[1], ARGV[2]
+for _, b in ipairs({'o', 's'}) do
+  local m = redis.call('HGET', p..b..'m', imei)
+  if m then redis.call('ZREM', p..b, m) end
+  redis.call('HDEL', p..b..'m', imei)
+end
+redis.call('ZREM', p..'e', imei)
+redis.call('DEL', p..'r:'..imei)
+for _, h in ipairs({'k', 'n', 'w', 'v', 'rs'}) do redis.call('HDEL', p..h, imei) end
+return 'ok'
+)lua";
+
 constexpr const char* COUNT = R"lua(
 return redis.call('HLEN', ARGV[1]..'k')
 )lua";
 
 const std::string SCRIPTS[] = {std::string(COMMON) + UPDATE, std::string(COMMON) + STANDING,
-                               std::string(COMMON) + TOP, COUNT};
-enum Script { UPDATE_SCRIPT, STANDING_SCRIPT, TOP_SCRIPT, COUNT_SCRIPT };
+                               std::string(COMMON) + TOP, COUNT, REMOVE};
+enum Script { UPDATE_SCRIPT, STANDING_SCRIPT, TOP_SCRIPT, COUNT_SCRIPT, REMOVE_SCRIPT };
 
 // Keys of one tag: the tag's length first, so that no tag's keys can be another's.
 std::string prefix(const std::string& appTag) {
@@ -526,6 +540,14 @@ void RedisRankIndex::update(const PlayerRecord& player) {
     } catch (const Unreachable& e) {
         noteMissed();
         noteDown(e.what());
+    }
+}
+
+void RedisRankIndex::remove(const std::string& appTag, const std::string& imei) {
+    try {
+        script(REMOVE_SCRIPT, {prefix(appTag), imei});
+    } catch (const Unreachable& e) {
+        throw StoreUnavailable(std::string("cannot tell Redis: ") + e.what());
     }
 }
 

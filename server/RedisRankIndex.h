@@ -57,6 +57,8 @@ public:
 
     void rebuild(Store& store, TimeMs now) override;
     void update(const PlayerRecord& player) override;
+    // Throws StoreUnavailable when Redis cannot be told.
+    void remove(const std::string& appTag, const std::string& imei) override;
     Standing standing(Board board, const std::string& appTag, const std::string& imei,
                       TimeMs now) override;
     std::vector<RankedEntry> top(Board board, const std::string& appTag, std::size_t count,

@@ -1,6 +1,7 @@
 #include "server/ServerOptions.h"
 
 #include "config/RankProtocol.h"
+#include "server/OperatorTools.h"
 
 #include <cctype>
 #include <charconv>
@@ -58,7 +59,8 @@ std::string ServerOptions::usage() {
            "                     'none' no log\n"
            "  --help             this text\n"
            "At start one line 'rank-server listening on ADDR:PORT' goes to standard output.\n"
-           "SIGTERM or SIGINT stops it gracefully.\n";
+           "Operator commands (they take the store options above):\n" +
+           OperatorTools::usage() + "SIGTERM or SIGINT stops it gracefully.\n";
 }
 
 namespace {

@@ -60,6 +60,10 @@ public:
         check(sqlite3_bind_int64(s_, ++n_, v));
         return *this;
     }
+    Statement& bindNull() {
+        check(sqlite3_bind_null(s_, ++n_));
+        return *this;
+    }
     // True while a row is there.
     bool step() {
         int rc = sqlite3_step(s_);
@@ -157,6 +161,11 @@ void SqliteStore::exec(const char* sql) {
         sqlite3_free(err);
         throw StoreError("store " + path_ + ": " + msg);
     }
+}
+
+sqlite3_stmt* SqliteStore::prepareOnce(const char* sql, sqlite3_stmt*& slot) {
+    if (!slot) slot = prepare(sql);
+    return slot;
 }
 
 sqlite3_stmt* SqliteStore::prepare(const char* sql) {
@@ -358,6 +367,94 @@ void SqliteStore::importPlayers(const std::vector<Imported>& players) {
         storeScore(id, i.value, i.at);
     }
     t.commit();
+}
+
+std::size_t SqliteStore::importRecords(const std::function<bool(PlayerRecord&)>& next) {
+    std::lock_guard lock(mutex_);
+    // Statements of their own: an import is rare and runs alone.
+    struct Prepared {
+        sqlite3_stmt* s = nullptr;
+        ~Prepared() { sqlite3_finalize(s); }
+    } upsert, clear, insert, lastSeq;
+    auto make = [&](Prepared& p, const char* sql) {
+        if (sqlite3_prepare_v2(db_, sql, -1, &p.s, nullptr) != SQLITE_OK) fail("prepare");
+    };
+    Transaction t(*this);
+    make(upsert,
+         "INSERT INTO players (app_tag, imei, name, words, best_value, best_at, best_seq) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (app_tag, imei) DO UPDATE SET name = "
+         "excluded.name, words = excluded.words, best_value = excluded.best_value, best_at = "
+         "excluded.best_at, best_seq = excluded.best_seq RETURNING id");
+    make(clear, "DELETE FROM scores WHERE player_id = ?");
+    make(insert, "INSERT INTO scores (seq, player_id, value, at) VALUES (?, ?, ?, ?)");
+    make(lastSeq,
+         "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'scores'), "
+         "0), coalesce((SELECT max(best_seq) FROM players), 0))");
+    std::int64_t seq = 0;
+    {
+        Statement last(*this, lastSeq.s);
+        if (last.step()) seq = sqlite3_column_int64(last.get(), 0);
+    }
+    auto bindText = [&](Statement& st, const std::optional<std::string>& text) {
+        if (text) {
+            st.bind(*text);
+        } else {
+            st.bindNull();
+        }
+    };
+    std::size_t count = 0;
+    PlayerRecord p;
+    while (next(p)) {
+        std::int64_t id = 0;
+        {
+            Statement up(*this, upsert.s);
+            up.bind(p.appTag).bind(p.imei);
+            bindText(up, p.name);
+            bindText(up, p.words);
+            if (p.best) {
+                up.bind(p.best->value).bind(p.best->at).bind(++seq);
+            } else {
+                up.bindNull().bindNull().bindNull();
+            }
+            if (!up.step()) fail("import player");
+            id = sqlite3_column_int64(up.get(), 0);
+        }
+        Statement(*this, clear.s).bind(id).run();
+        for (const ScoreRecord& r : p.recent) {
+            Statement(*this, insert.s).bind(++seq).bind(id).bind(r.value).bind(r.at).run();
+        }
+        ++count;
+        p = PlayerRecord();
+    }
+    // A best's sequence number has no row of its own: the next score must still come after it.
+    std::string bump = "UPDATE sqlite_sequence SET seq = max(seq, " + std::to_string(seq) +
+                       ") WHERE name = 'scores'";
+    exec(bump.c_str());
+    if (sqlite3_changes(db_) == 0) {
+        exec(("INSERT INTO sqlite_sequence (name, seq) VALUES ('scores', " + std::to_string(seq) +
+              ")")
+                 .c_str());
+    }
+    t.commit();
+    return count;
+}
+
+bool SqliteStore::removePlayer(const std::string& appTag, const std::string& imei) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    std::int64_t id = 0;
+    {
+        Statement find(*this, findPlayer_);
+        find.bind(appTag).bind(imei);
+        if (!find.step()) return false;
+        id = sqlite3_column_int64(find.get(), 0);
+    }
+    Statement(*this, prepareOnce("DELETE FROM scores WHERE player_id = ?", deleteScores_))
+        .bind(id)
+        .run();
+    Statement(*this, prepareOnce("DELETE FROM players WHERE id = ?", deletePlayer_)).bind(id).run();
+    t.commit();
+    return true;
 }
 
 std::string SqliteStore::integrityCheck() {

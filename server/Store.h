@@ -6,6 +6,7 @@
 
 #include "server/Clock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -86,6 +87,21 @@ public:
     // Every player, as `player` gives them; for rebuilding a rank index.
     virtual void forEachPlayer(TimeMs now,
                                const std::function<void(const PlayerRecord&)>& visit) = 0;
+
+    // The operator's bulk load: each record `next` fills (until it gives false) replaces that
+    // player's name, words and scores, new sequence numbers given in the order read; all in one
+    // transaction, so that an exception (from `next` too) leaves the store as it was. Gives
+    // the number of records stored.
+    virtual std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) {
+        (void)next;
+        throw StoreError("this store cannot import players");
+    }
+    // Takes the player out of the store with everything kept of it; false when there was none.
+    virtual bool removePlayer(const std::string& appTag, const std::string& imei) {
+        (void)appTag;
+        (void)imei;
+        throw StoreError("this store cannot remove players");
+    }
 };
 
 }  // namespace rankserver
