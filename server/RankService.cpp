@@ -130,7 +130,7 @@ ServiceReply RankService::handle(std::string_view formBody) {
             return withAction(refusal(400, "\"scores\" is not a whole number from 0 to " +
                                                std::to_string(limits_.maxScore)));
         }
-        if (!ScoreSign::matches(*sign, *imei, *scoreText)) {
+        if (!ScoreSign::matches(*sign, *imei, *scoreText, limits_.sign)) {
             return withAction(refusal(403, "wrong \"sign\""));
         }
         score = *v;

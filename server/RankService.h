@@ -7,6 +7,7 @@
 #include "server/Clock.h"
 #include "server/ListCache.h"
 #include "server/RankIndex.h"
+#include "server/ScoreSign.h"
 #include "server/Store.h"
 
 #include <cstddef>
@@ -29,6 +30,8 @@ struct ServiceLimits {
     std::size_t maxKeyBytes = 64;
     // The highest score taken.
     std::int64_t maxScore = 2147483647;
+    // How scores are signed: must match the clients' settings.
+    SignRule sign;
     // What the cached lists may take in all, in bytes.
     std::size_t listCacheBytes = 64 << 20;
 };

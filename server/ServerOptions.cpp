@@ -55,6 +55,14 @@ std::string ServerOptions::usage() {
            "  --list-cache-mb N  megabytes the cached lists may take in all (default 64; 0\n"
            "                     keeps none)\n"
            "  --read-timeout S   seconds a request may take to arrive (default 10)\n"
+           "  --sign-separator C the character between identifier and score in a score's\n"
+           "                     signature (default " +
+           std::string(1, config::RANK_SIGN_SEPARATOR) +
+           "); must match the clients' --rank-sign-separator\n"
+           "  --sign-case lower|upper  the signature's hexadecimal letters (default " +
+           (config::RANK_SIGN_LOWER_CASE ? "lower" : "upper") +
+           "); must match the\n"
+           "                     clients' --rank-sign-case\n"
            "  --access-log PATH  file for one line per request; '-' standard error (default),\n"
            "                     'none' no log\n"
            "  --help             this text\n"
@@ -185,6 +193,19 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 error = "--read-timeout needs seconds above 0, at most 3600";
                 return std::nullopt;
             }
+        } else if (a == "--sign-separator") {
+            // The client takes one visible ASCII character; so does the server.
+            if (v.size() != 1 || v[0] <= ' ' || v[0] >= 0x7F) {
+                error = "--sign-separator needs one visible ASCII character";
+                return std::nullopt;
+            }
+            o.limits.sign.separator = v[0];
+        } else if (a == "--sign-case") {
+            if (v != "lower" && v != "upper") {
+                error = "--sign-case needs lower or upper";
+                return std::nullopt;
+            }
+            o.limits.sign.lowerCase = v == "lower";
         } else if (a == "--access-log") {
             o.accessLog = v;
         } else {
