@@ -142,8 +142,20 @@ Standing MemoryRankIndex::standing(rankserver::Board board, const std::string& a
         score = &p.recent.front();
     }
     if (score) {
-        const Ranking& b = board == rankserver::Board::overall ? tag.overall : tag.sevenDay;
-        s.rank = b.rankOf(Key{score->value, score->at, score->seq, &p});
+        const bool overall = board == rankserver::Board::overall;
+        const int slot = overall ? 0 : 1;
+        const std::uint64_t version = overall ? tag.overallVersion : tag.sevenDayVersion;
+        if (p.placeVersion[slot].load(std::memory_order_acquire) == version) {
+            s.rank = p.place[slot].load(std::memory_order_relaxed);
+        } else {
+            const Ranking& b = overall ? tag.overall : tag.sevenDay;
+            std::size_t rank = b.rankOf(Key{score->value, score->at, score->seq, &p});
+            s.rank = rank;
+            if (rank <= UINT32_MAX) {
+                p.place[slot].store(static_cast<std::uint32_t>(rank), std::memory_order_relaxed);
+                p.placeVersion[slot].store(version, std::memory_order_release);
+            }
+        }
     }
     return s;
 }

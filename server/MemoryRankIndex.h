@@ -1,5 +1,6 @@
 // The rank index in memory: per application tag, one order-statistic set per board
-// (RankBoard), so a player's place costs O(log n) and the first N entries O(N + log n). Seven-day
+// (RankBoard), so a player's place costs O(log n) and the first N entries O(N + log n); a place
+// once found is kept with the player until the board changes. Seven-day
 // entries leave their board when their score turns seven days old, driven by a heap of expiry times
 // that every query first catches up with. Queries share a lock; writes and expiries take it alone.
 #pragma once
@@ -44,6 +45,11 @@ private:
         std::optional<ScoreRecord> best;
         // Oldest first; the first is on the seven-day board.
         std::vector<ScoreRecord> recent;
+        // The player's place on each board (overall, seven-day) as last looked up, and the
+        // board's version then: while the board stays, asking again costs no search. Written
+        // by readers under the shared lock, where every reader finds the same place.
+        std::atomic<std::uint64_t> placeVersion[2] = {0, 0};
+        std::atomic<std::uint32_t> place[2] = {0, 0};
     };
     struct Tag {
         Ranking overall;
