@@ -65,10 +65,10 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// A running server with an index of its own learns nothing from another process.
+// A running server with an index of its own learns of an import only when it builds it.
 const char* const OWN_INDEX_NOTE =
-    "running servers with the memory index show the change once they restart; with a Redis "
-    "index they show it at once";
+    "running servers with the memory index show the imported players once they restart; with "
+    "a Redis index they show them at once";
 
 int importPlayers(const std::string& path, const ServerOptions& options, std::ostream& out,
                   std::ostream& err) {
@@ -149,10 +149,8 @@ int removePlayer(const std::string& tag, const std::string& imei, const ServerOp
         return 1;
     }
     out << "rank-server remove-player: removed " << imei << " from " << tag << "\n";
-    if (options.rank == "memory") {
-        out << "rank-server remove-player: " << OWN_INDEX_NOTE << "\n";
-        return 0;
-    }
+    // Servers with an index of their own follow the store's note of the removal.
+    if (options.rank == "memory") return 0;
     try {
         d.index->remove(tag, imei);
     } catch (const StoreError& e) {

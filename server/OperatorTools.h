@@ -1,8 +1,9 @@
 // The operator's commands beside serving: `import FILE` loads players in bulk from a players'
 // file (PlayerFile) into the configured store, `export FILE` writes every player in the same
 // form ('-' for standard output), `remove-player TAG IMEI` takes a player out of the store and
-// off every board. Each takes the server's store and index options; with a Redis index the
-// running servers see the change at their next answer.
+// off every board. Each takes the server's store and index options. With a Redis index the
+// running servers see a change at their next answer; servers with their own index follow a
+// removal through the store's note of it (RemovalFollower) and see an import when they restart.
 #pragma once
 
 #include <iosfwd>

@@ -36,6 +36,8 @@ const char* const MIGRATIONS[] = {
     "CREATE INDEX scores_of_player ON scores (player_id, seq);",
     // 2: a revision per player, raised by every write.
     "ALTER TABLE players ADD COLUMN revision BIGINT NOT NULL DEFAULT 0;",
+    // 3: the players the operator removed, for the servers with an index of their own.
+    "CREATE TABLE removals (id BIGSERIAL PRIMARY KEY, app_tag TEXT NOT NULL, imei TEXT NOT NULL);",
 };
 constexpr int MIGRATION_COUNT = sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]);
 static_assert(MIGRATION_COUNT == PostgresStore::SCHEMA_VERSION);
@@ -80,7 +82,8 @@ constexpr std::array<Prepared, 11> STATEMENTS{{
      "unnest($9::bigint[], $10::bigint[]) WITH ORDINALITY AS r(value, at, n) ORDER BY r.n"},
     {"remove_player",
      "WITH p AS (DELETE FROM players WHERE app_tag = $1 AND imei = $2 RETURNING id), d AS "
-     "(DELETE FROM scores WHERE player_id IN (SELECT id FROM p)) SELECT count(*) FROM p"},
+     "(DELETE FROM scores WHERE player_id IN (SELECT id FROM p)), r AS (INSERT INTO removals "
+     "(app_tag, imei) SELECT $1, $2 FROM p) SELECT count(*) FROM p"},
 }};
 constexpr const char* SET_BEST =
     "UPDATE players SET best_value = $1, best_at = $2, best_seq = $3 WHERE id = $4 AND "
@@ -542,6 +545,24 @@ bool PostgresStore::removePlayer(const std::string& appTag, const std::string& i
     bool removed = number(r.get(), 0, 0) > 0;
     t.commit();
     return removed;
+}
+
+std::vector<RemovedPlayer> PostgresStore::removedSince(std::int64_t after) {
+    Lease c = lease();
+    auto r = c->query("SELECT id, app_tag, imei FROM removals WHERE id > $1 ORDER BY id",
+                      {std::to_string(after)});
+    std::vector<RemovedPlayer> out;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        out.push_back(RemovedPlayer{number(r.get(), i, 0), text(r.get(), i, 1).value_or(""),
+                                    text(r.get(), i, 2).value_or("")});
+    }
+    return out;
+}
+
+std::int64_t PostgresStore::lastRemoval() {
+    Lease c = lease();
+    auto r = c->exec("SELECT coalesce(max(id), 0) FROM removals");
+    return number(r.get(), 0, 0);
 }
 
 namespace {

@@ -35,7 +35,7 @@ struct PostgresTimeouts {
 class PostgresStore final : public Store, public TableRanks {
 public:
     // The schema version this server writes.
-    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr int SCHEMA_VERSION = 3;
 
     // `conninfo`: a libpq connection string or postgres:// URI. Connects `poolSize`
     // connections lazily (one at once, to check the database and migrate it).
@@ -59,6 +59,8 @@ public:
     void forEachPlayer(TimeMs now, const std::function<void(const PlayerRecord&)>& visit) override;
     std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) override;
     bool removePlayer(const std::string& appTag, const std::string& imei) override;
+    std::vector<RemovedPlayer> removedSince(std::int64_t after) override;
+    std::int64_t lastRemoval() override;
 
     Standing standingFromTables(Board board, const std::string& appTag, const std::string& imei,
                                 TimeMs now) override;

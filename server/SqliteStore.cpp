@@ -30,6 +30,11 @@ const char* const MIGRATIONS[] = {
     "  value INTEGER NOT NULL,"
     "  at INTEGER NOT NULL);"
     "CREATE INDEX scores_of_player ON scores (player_id, seq);",
+    // 2: the players the operator removed, for the servers running on the file.
+    "CREATE TABLE removals ("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  app_tag TEXT NOT NULL,"
+    "  imei TEXT NOT NULL);",
 };
 constexpr int MIGRATION_COUNT = sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]);
 static_assert(MIGRATION_COUNT == SqliteStore::SCHEMA_VERSION);
@@ -453,8 +458,40 @@ bool SqliteStore::removePlayer(const std::string& appTag, const std::string& ime
         .bind(id)
         .run();
     Statement(*this, prepareOnce("DELETE FROM players WHERE id = ?", deletePlayer_)).bind(id).run();
+    Statement(*this,
+              prepareOnce("INSERT INTO removals (app_tag, imei) VALUES (?, ?)", noteRemoval_))
+        .bind(appTag)
+        .bind(imei)
+        .run();
     t.commit();
     return true;
+}
+
+std::vector<RemovedPlayer> SqliteStore::removedSince(std::int64_t after) {
+    std::lock_guard lock(mutex_);
+    Statement read(*this, prepareOnce("SELECT id, app_tag, imei FROM removals WHERE id > ? "
+                                      "ORDER BY id",
+                                      readRemovals_));
+    read.bind(after);
+    std::vector<RemovedPlayer> out;
+    while (read.step()) {
+        out.push_back(RemovedPlayer{sqlite3_column_int64(read.get(), 0),
+                                    columnText(read.get(), 1).value_or(""),
+                                    columnText(read.get(), 2).value_or("")});
+    }
+    return out;
+}
+
+std::int64_t SqliteStore::lastRemoval() {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT coalesce(max(id), 0) FROM removals", -1, &s, nullptr) !=
+        SQLITE_OK) {
+        fail("prepare");
+    }
+    std::int64_t last = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_finalize(s);
+    return last;
 }
 
 std::string SqliteStore::integrityCheck() {

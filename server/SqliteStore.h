@@ -17,7 +17,7 @@ namespace rankserver {
 class SqliteStore final : public Store {
 public:
     // The schema version this server writes.
-    static constexpr int SCHEMA_VERSION = 1;
+    static constexpr int SCHEMA_VERSION = 2;
 
     // One player for importPlayers: a name, words and a single score posted at `at`.
     struct Imported {
@@ -48,6 +48,8 @@ public:
 
     std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) override;
     bool removePlayer(const std::string& appTag, const std::string& imei) override;
+    std::vector<RemovedPlayer> removedSince(std::int64_t after) override;
+    std::int64_t lastRemoval() override;
 
     // Adds many new players in one transaction (for filling a benchmark's store quickly).
     void importPlayers(const std::vector<Imported>& players);
@@ -85,6 +87,8 @@ private:
     sqlite3_stmt* setBest_ = nullptr;
     sqlite3_stmt* deleteScores_ = nullptr;
     sqlite3_stmt* deletePlayer_ = nullptr;
+    sqlite3_stmt* noteRemoval_ = nullptr;
+    sqlite3_stmt* readRemovals_ = nullptr;
 };
 
 }  // namespace rankserver

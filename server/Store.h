@@ -45,6 +45,14 @@ struct PlayerRecord {
     bool operator==(const PlayerRecord&) const = default;
 };
 
+// A player taken out of the store by the operator, as noted for the running servers.
+struct RemovedPlayer {
+    // Grows with every removal.
+    std::int64_t id = 0;
+    std::string appTag;
+    std::string imei;
+};
+
 // A store that cannot do what was asked (the file is damaged, the disk is full, ...).
 class StoreError : public std::runtime_error {
 public:
@@ -96,12 +104,21 @@ public:
         (void)next;
         throw StoreError("this store cannot import players");
     }
-    // Takes the player out of the store with everything kept of it; false when there was none.
+    // Takes the player out of the store with everything kept of it, and notes the removal for
+    // the servers running on the store; false when there was none.
     virtual bool removePlayer(const std::string& appTag, const std::string& imei) {
         (void)appTag;
         (void)imei;
         throw StoreError("this store cannot remove players");
     }
+    // The removals noted after the one numbered `after`, oldest first (0: all of them), so that
+    // a running server's own index can follow them.
+    virtual std::vector<RemovedPlayer> removedSince(std::int64_t after) {
+        (void)after;
+        return {};
+    }
+    // The number of the latest removal noted (0 for none).
+    virtual std::int64_t lastRemoval() { return 0; }
 };
 
 }  // namespace rankserver

@@ -5,6 +5,7 @@
 #include "server/HttpServer.h"
 #include "server/OperatorTools.h"
 #include "server/RankService.h"
+#include "server/RemovalFollower.h"
 #include "server/ServerOptions.h"
 
 #include <sys/resource.h>
@@ -43,6 +44,12 @@ int main(int argc, char** argv) {
         SystemClock clock;
         RankService service(*d.store, *d.index, clock, options->limits);
         service.load();
+        // A removal from another process reaches a shared index there; an own index follows
+        // the store's notes.
+        std::unique_ptr<RemovalFollower> removals;
+        if (options->rank == "memory") {
+            removals = std::make_unique<RemovalFollower>(*d.store, *d.index);
+        }
         AccessLog log(options->accessLog == "none" ? "" : options->accessLog);
         HttpServer server(options->http, service, log);
         std::cout << "rank-server listening on " << options->http.host << ":" << server.port()

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <thread>
 
 using nlohmann::json;
 using namespace ranktest;
@@ -279,6 +280,44 @@ TEST(RemovePlayerTest, ARemovedPlayerLeavesEveryRunningServer) {
     EXPECT_NE(again.output.find("no player cheat in t"), std::string::npos) << again.output;
     ask(b.port(), scoresForm("t", "cheat", 1));
     EXPECT_EQ(ask(a.port(), listForm("getRankJSON", "t", "cheat", 10))["nowUserRank"], "3名");
+}
+
+// Servers with an index of their own (one on a SQLite file, two on one PostgreSQL database)
+// follow the removal noted in the store, within a few of their one-second looks.
+TEST(RemovePlayerTest, ServersWithTheirOwnIndexFollowARemoval) {
+    for (const char* backend : {"sqlite_memory", "postgres_memory"}) {
+        SCOPED_TRACE(backend);
+        if (!Backend::available(backend)) continue;
+        ScratchDir dir;
+        Backend place(backend, dir.path());
+        {
+            auto store = place.openStore();
+            store->postScore("t", "cheat", 900, rankserver::SystemClock().now());
+            store->postScore("t", "honest", 50, rankserver::SystemClock().now());
+        }
+        std::vector<std::unique_ptr<ServerProcess>> servers;
+        servers.push_back(std::make_unique<ServerProcess>(dir.path(), place.serverOptions()));
+        if (place.postgres()) {
+            servers.push_back(std::make_unique<ServerProcess>(dir.path(), place.serverOptions()));
+        }
+        auto rankOfCheat = [](int port) {
+            HttpAnswer a = post(port, formBody(listForm("getRankJSON", "t", "cheat", 10)));
+            return a.status == 200 ? json::parse(a.body) : json::object();
+        };
+        for (auto& s : servers) EXPECT_EQ(rankOfCheat(s->port())["nowUserRank"], "1名");
+        ToolRun run = tool(with({"remove-player", "t", "cheat"}, place.serverOptions()));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (auto& s : servers) {
+            json j = rankOfCheat(s->port());
+            for (int i = 0; i < 100 && j.value("nowUserRank", "") != "0名"; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                j = rankOfCheat(s->port());
+            }
+            EXPECT_EQ(j["nowUserRank"], "0名") << "server on " << s->port();
+            ASSERT_EQ(j["dataList"].size(), 1u);
+            EXPECT_EQ(j["dataList"][0]["value"], 50);
+        }
+    }
 }
 
 TEST(RemovePlayerTest, TheMemoryIndexForgetsARemovedPlayer) {
