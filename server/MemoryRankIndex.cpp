@@ -32,9 +32,22 @@ void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
     Tag& tag = *slot;
     // Names and words show on both boards.
     tag.overallVersion = tag.sevenDayVersion = ++changes_;
-    auto [it, inserted] = tag.players.try_emplace(record.imei);
-    if (inserted) ++playerTotal_;
-    Player& p = it->second;
+    Player* found = tag.table.find(record.imei);
+    if (!found) {
+        auto [it, inserted] = tag.players.try_emplace(record.imei);
+        (void)inserted;
+        found = &it->second;
+        const std::string& key = it->first;
+        if (key.size() > 0 && key.size() <= sizeof found->shortKey) {
+            key.copy(found->shortKey, key.size());
+            found->shortKeySize = static_cast<std::uint8_t>(key.size());
+        } else {
+            found->longKey = key;
+        }
+        tag.table.insert(found);
+        ++playerTotal_;
+    }
+    Player& p = *found;
     if (p.best) tag.overall.erase(Key{p.best->value, p.best->at, p.best->seq, &p});
     p.best = record.best;
     if (p.best) tag.overall.insert(Key{p.best->value, p.best->at, p.best->seq, &p});
@@ -55,15 +68,16 @@ void MemoryRankIndex::remove(const std::string& appTag, const std::string& imei)
     auto tagIt = tags_.find(appTag);
     if (tagIt == tags_.end()) return;
     Tag& tag = *tagIt->second;
-    auto it = tag.players.find(imei);
-    if (it == tag.players.end()) return;
-    Player& p = it->second;
+    Player* found = tag.table.find(imei);
+    if (!found) return;
+    Player& p = *found;
     if (p.best) tag.overall.erase(Key{p.best->value, p.best->at, p.best->seq, &p});
     if (!p.recent.empty()) {
         const ScoreRecord& head = p.recent.front();
         tag.sevenDay.erase(Key{head.value, head.at, head.seq, &p});
     }
-    tag.players.erase(it);
+    tag.table.erase(imei);
+    tag.players.erase(imei);
     --playerTotal_;
     tag.overallVersion = tag.sevenDayVersion = ++changes_;
     // The heap may still point at the player: it is made again from the players left.
@@ -130,9 +144,9 @@ Standing MemoryRankIndex::standing(rankserver::Board board, const std::string& a
     auto tagIt = tags_.find(appTag);
     if (tagIt == tags_.end()) return s;
     Tag& tag = *tagIt->second;
-    auto it = tag.players.find(imei);
-    if (it == tag.players.end()) return s;
-    Player& p = it->second;
+    Player* found = tag.table.find(imei);
+    if (!found) return s;
+    Player& p = *found;
     s.name = p.name;
     s.words = p.words;
     const ScoreRecord* score = nullptr;

@@ -7,6 +7,7 @@
 
 #include "server/RankIndex.h"
 
+#include "server/PlayerTable.h"
 #include "server/RankBoard.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <queue>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
 
 namespace rankserver {
@@ -50,6 +52,14 @@ private:
         // by readers under the shared lock, where every reader finds the same place.
         std::atomic<std::uint64_t> placeVersion[2] = {0, 0};
         std::atomic<std::uint32_t> place[2] = {0, 0};
+        // The identifier (for the player table): held here when short, as identifiers are,
+        // so that a look-up compares it without reading another buffer.
+        char shortKey[24] = {};
+        std::uint8_t shortKeySize = 0;
+        std::string_view longKey;
+        std::string_view key() const {
+            return shortKeySize ? std::string_view(shortKey, shortKeySize) : longKey;
+        }
     };
     struct Tag {
         Ranking overall;
@@ -57,7 +67,9 @@ private:
         // Each board's version: the index-wide count when the board last changed.
         std::uint64_t overallVersion = 0;
         std::uint64_t sevenDayVersion = 0;
+        // Owns the players (their addresses stay); `table` finds them.
         std::unordered_map<std::string, Player> players;
+        PlayerTable<Player> table;
     };
     struct Expiry {
         TimeMs at;
