@@ -38,7 +38,7 @@ void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
         (void)inserted;
         found = &it->second;
         const std::string& key = it->first;
-        if (key.size() > 0 && key.size() <= sizeof found->shortKey) {
+        if (!key.empty() && key.size() <= sizeof found->shortKey) {
             key.copy(found->shortKey, key.size());
             found->shortKeySize = static_cast<std::uint8_t>(key.size());
         } else {
