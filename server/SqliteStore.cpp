@@ -156,7 +156,11 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::fail(const char* what) {
-    throw StoreError(std::string("store ") + path_ + ": " + what + ": " + sqlite3_errmsg(db_));
+    std::string msg = std::string("store ") + path_ + ": " + what + ": " + sqlite3_errmsg(db_);
+    // Another process (an operator's import, say) held the file longer than the busy wait:
+    // nothing was committed, and the same write may go through later.
+    if ((sqlite3_extended_errcode(db_) & 0xFF) == SQLITE_BUSY) throw StoreUnavailable(msg);
+    throw StoreError(msg);
 }
 
 void SqliteStore::exec(const char* sql) {
@@ -164,6 +168,9 @@ void SqliteStore::exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
+        if ((sqlite3_extended_errcode(db_) & 0xFF) == SQLITE_BUSY) {
+            throw StoreUnavailable("store " + path_ + ": " + msg);
+        }
         throw StoreError("store " + path_ + ": " + msg);
     }
 }
