@@ -13,7 +13,7 @@ MemoryRankIndex::~MemoryRankIndex() = default;
 
 void MemoryRankIndex::rebuild(Store& store, TimeMs now) {
     std::unique_lock lock(mutex_);
-    ++version_;
+    ++changes_;
     tags_.clear();
     expiries_ = {};
     playerTotal_ = 0;
@@ -27,13 +27,27 @@ void MemoryRankIndex::update(const PlayerRecord& player) {
 }
 
 void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
-    ++version_;
     std::unique_ptr<Tag>& slot = tags_[record.appTag];
     if (!slot) slot = std::make_unique<Tag>();
     Tag& tag = *slot;
-    auto [it, inserted] = tag.players.try_emplace(record.imei);
-    if (inserted) ++playerTotal_;
-    Player& p = it->second;
+    // Names and words show on both boards.
+    tag.overallVersion = tag.sevenDayVersion = ++changes_;
+    Player* found = tag.table.find(record.imei);
+    if (!found) {
+        auto [it, inserted] = tag.players.try_emplace(record.imei);
+        (void)inserted;
+        found = &it->second;
+        const std::string& key = it->first;
+        if (!key.empty() && key.size() <= sizeof found->shortKey) {
+            key.copy(found->shortKey, key.size());
+            found->shortKeySize = static_cast<std::uint8_t>(key.size());
+        } else {
+            found->longKey = key;
+        }
+        tag.table.insert(found);
+        ++playerTotal_;
+    }
+    Player& p = *found;
     if (p.best) tag.overall.erase(Key{p.best->value, p.best->at, p.best->seq, &p});
     p.best = record.best;
     if (p.best) tag.overall.insert(Key{p.best->value, p.best->at, p.best->seq, &p});
@@ -46,6 +60,28 @@ void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
     p.words = record.words;
     enterSevenDay(tag, p);
     if (expiries_.size() > 2 * playerTotal_ + 1024) compactExpiries();
+    publishNextExpiry();
+}
+
+void MemoryRankIndex::remove(const std::string& appTag, const std::string& imei) {
+    std::unique_lock lock(mutex_);
+    auto tagIt = tags_.find(appTag);
+    if (tagIt == tags_.end()) return;
+    Tag& tag = *tagIt->second;
+    Player* found = tag.table.find(imei);
+    if (!found) return;
+    Player& p = *found;
+    if (p.best) tag.overall.erase(Key{p.best->value, p.best->at, p.best->seq, &p});
+    if (!p.recent.empty()) {
+        const ScoreRecord& head = p.recent.front();
+        tag.sevenDay.erase(Key{head.value, head.at, head.seq, &p});
+    }
+    tag.table.erase(imei);
+    tag.players.erase(imei);
+    --playerTotal_;
+    tag.overallVersion = tag.sevenDayVersion = ++changes_;
+    // The heap may still point at the player: it is made again from the players left.
+    compactExpiries();
     publishNextExpiry();
 }
 
@@ -89,7 +125,7 @@ void MemoryRankIndex::expireLocked(TimeMs now) {
         expiries_.pop();
         Player& p = *e.player;
         if (p.recent.empty() || p.recent.front().seq != e.seq) continue;
-        ++version_;
+        e.tag->sevenDayVersion = ++changes_;
         const ScoreRecord& head = p.recent.front();
         e.tag->sevenDay.erase(Key{head.value, head.at, head.seq, &p});
         std::size_t drop = 1;
@@ -108,9 +144,9 @@ Standing MemoryRankIndex::standing(rankserver::Board board, const std::string& a
     auto tagIt = tags_.find(appTag);
     if (tagIt == tags_.end()) return s;
     Tag& tag = *tagIt->second;
-    auto it = tag.players.find(imei);
-    if (it == tag.players.end()) return s;
-    Player& p = it->second;
+    Player* found = tag.table.find(imei);
+    if (!found) return s;
+    Player& p = *found;
     s.name = p.name;
     s.words = p.words;
     const ScoreRecord* score = nullptr;
@@ -120,8 +156,20 @@ Standing MemoryRankIndex::standing(rankserver::Board board, const std::string& a
         score = &p.recent.front();
     }
     if (score) {
-        const Ranking& b = board == rankserver::Board::overall ? tag.overall : tag.sevenDay;
-        s.rank = b.rankOf(Key{score->value, score->at, score->seq, &p});
+        const bool overall = board == rankserver::Board::overall;
+        const int slot = overall ? 0 : 1;
+        const std::uint64_t version = overall ? tag.overallVersion : tag.sevenDayVersion;
+        if (p.placeVersion[slot].load(std::memory_order_acquire) == version) {
+            s.rank = p.place[slot].load(std::memory_order_relaxed);
+        } else {
+            const Ranking& b = overall ? tag.overall : tag.sevenDay;
+            std::size_t rank = b.rankOf(Key{score->value, score->at, score->seq, &p});
+            s.rank = rank;
+            if (rank <= UINT32_MAX) {
+                p.place[slot].store(static_cast<std::uint32_t>(rank), std::memory_order_relaxed);
+                p.placeVersion[slot].store(version, std::memory_order_release);
+            }
+        }
     }
     return s;
 }
@@ -142,9 +190,15 @@ std::vector<RankedEntry> MemoryRankIndex::top(rankserver::Board board, const std
     return entries;
 }
 
-std::optional<std::uint64_t> MemoryRankIndex::version(TimeMs now) {
+std::optional<std::uint64_t> MemoryRankIndex::version(rankserver::Board board,
+                                                      const std::string& appTag, TimeMs now) {
     catchUp(now);
-    return version_.load();
+    std::shared_lock lock(mutex_);
+    auto it = tags_.find(appTag);
+    // An unknown tag's boards are empty under any version: 0 is never a known tag's.
+    if (it == tags_.end()) return 0;
+    return board == rankserver::Board::overall ? it->second->overallVersion
+                                               : it->second->sevenDayVersion;
 }
 
 std::size_t MemoryRankIndex::playerCount(const std::string& appTag) {

@@ -3,8 +3,11 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <utility>
 
 namespace rankserver {
@@ -33,6 +36,8 @@ const char* const MIGRATIONS[] = {
     "CREATE INDEX scores_of_player ON scores (player_id, seq);",
     // 2: a revision per player, raised by every write.
     "ALTER TABLE players ADD COLUMN revision BIGINT NOT NULL DEFAULT 0;",
+    // 3: the players the operator removed, for the servers with an index of their own.
+    "CREATE TABLE removals (id BIGSERIAL PRIMARY KEY, app_tag TEXT NOT NULL, imei TEXT NOT NULL);",
 };
 constexpr int MIGRATION_COUNT = sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]);
 static_assert(MIGRATION_COUNT == PostgresStore::SCHEMA_VERSION);
@@ -45,7 +50,7 @@ struct Prepared {
     const char* name;
     const char* sql;
 };
-constexpr std::array<Prepared, 8> STATEMENTS{{
+constexpr std::array<Prepared, 11> STATEMENTS{{
     // Creates the player when missing and locks its row until the transaction ends.
     {"player_id",
      "INSERT INTO players (app_tag, imei, revision) VALUES ($1, $2, 1) ON CONFLICT (app_tag, "
@@ -59,7 +64,26 @@ constexpr std::array<Prepared, 8> STATEMENTS{{
     {"set_name", "UPDATE players SET name = $1 WHERE id = $2"},
     {"set_words", "UPDATE players SET words = $1 WHERE id = $2"},
     {"drop_scores", "DELETE FROM scores WHERE player_id = $1 AND (at <= $2 OR value < $3)"},
+    {"drop_repeats",
+     "DELETE FROM scores WHERE player_id = $1 AND value = $2 AND seq > (SELECT min(seq) FROM "
+     "scores WHERE player_id = $1 AND value = $2)"},
     {"insert_score", "INSERT INTO scores (player_id, value, at) VALUES ($1, $2, $3) RETURNING seq"},
+    // The operator's import: the player's row replaced (its revision raised), its scores
+    // replaced by the recent ones given as two arrays, in their order.
+    {"import_player",
+     "WITH p AS (INSERT INTO players (app_tag, imei, name, words, best_value, best_at, best_seq, "
+     "revision) VALUES ($1, $2, CASE WHEN $3 THEN $4 END, CASE WHEN $5 THEN $6 END, "
+     "NULLIF($7, '')::bigint, NULLIF($8, '')::bigint, CASE WHEN $7 = '' THEN NULL ELSE "
+     "nextval(pg_get_serial_sequence('scores', 'seq')) END, 1) ON CONFLICT (app_tag, imei) DO "
+     "UPDATE SET name = EXCLUDED.name, words = EXCLUDED.words, best_value = EXCLUDED.best_value, "
+     "best_at = EXCLUDED.best_at, best_seq = EXCLUDED.best_seq, revision = players.revision + 1 "
+     "RETURNING id), d AS (DELETE FROM scores WHERE player_id = (SELECT id FROM p)) INSERT INTO "
+     "scores (player_id, value, at) SELECT (SELECT id FROM p), r.value, r.at FROM "
+     "unnest($9::bigint[], $10::bigint[]) WITH ORDINALITY AS r(value, at, n) ORDER BY r.n"},
+    {"remove_player",
+     "WITH p AS (DELETE FROM players WHERE app_tag = $1 AND imei = $2 RETURNING id), d AS "
+     "(DELETE FROM scores WHERE player_id IN (SELECT id FROM p)), r AS (INSERT INTO removals "
+     "(app_tag, imei) SELECT $1, $2 FROM p) SELECT count(*) FROM p"},
 }};
 constexpr const char* SET_BEST =
     "UPDATE players SET best_value = $1, best_at = $2, best_seq = $3 WHERE id = $4 AND "
@@ -77,13 +101,20 @@ std::int64_t toInt(const char* text) {
 // One libpq connection with its prepared statements.
 class PostgresStore::Connection {
 public:
-    explicit Connection(const std::string& conninfo) : pg_(PQconnectdb(conninfo.c_str())) {
+    Connection(const std::string& conninfo, const PostgresTimeouts& timeouts)
+        : statementMs_(timeouts.statementMs) {
+        // The address is expanded into its parameters; the time-out given after it wins.
+        std::string connectS = std::to_string(std::max(timeouts.connectS, 1));
+        const char* const keys[] = {"dbname", "connect_timeout", nullptr};
+        const char* const values[] = {conninfo.c_str(), connectS.c_str(), nullptr};
+        pg_ = PQconnectdbParams(keys, values, 1);
         if (PQstatus(pg_) != CONNECTION_OK) {
             std::string why = PQerrorMessage(pg_);
             PQfinish(pg_);
             pg_ = nullptr;
             throw StoreUnavailable("cannot reach the database: " + trimmed(why));
         }
+        exec(("SET statement_timeout = " + std::to_string(statementMs_)).c_str());
     }
     ~Connection() {
         if (pg_) PQfinish(pg_);
@@ -91,7 +122,7 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool healthy() const { return PQstatus(pg_) == CONNECTION_OK; }
+    bool healthy() const { return !broken_ && PQstatus(pg_) == CONNECTION_OK; }
 
     // Whether a connection that lay idle in the pool still holds. A server that shut down or
     // restarted meanwhile has sent its farewell and closed it, which libpq would notice only
@@ -111,30 +142,67 @@ public:
     // A result that frees itself.
     using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-    Result exec(const char* sql) { return check(PQexec(pg_, sql), sql); }
+    Result exec(const char* sql) { return check(sent(PQsendQuery(pg_, sql), sql), sql); }
 
     // A statement of its own, its values bound as parameters.
     Result query(const char* sql, std::initializer_list<std::string> params) {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const std::string& p : params) values.push_back(p.c_str());
-        return check(PQexecParams(pg_, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                                  nullptr, nullptr, 0),
-                     sql);
+        int ok = PQsendQueryParams(pg_, sql, static_cast<int>(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        return check(sent(ok, sql), sql);
     }
 
     Result run(const char* statement, std::initializer_list<std::string> params) {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const std::string& p : params) values.push_back(p.c_str());
-        return check(PQexecPrepared(pg_, statement, static_cast<int>(values.size()), values.data(),
-                                    nullptr, nullptr, 0),
-                     statement);
+        int ok = PQsendQueryPrepared(pg_, statement, static_cast<int>(values.size()), values.data(),
+                                     nullptr, nullptr, 0);
+        return check(sent(ok, statement), statement);
     }
 
 private:
     void prepare(const char* name, const char* sql) {
-        check(PQprepare(pg_, name, sql, 0, nullptr), name);
+        check(sent(PQsendPrepare(pg_, name, sql, 0, nullptr), name), name);
+    }
+
+    // The last result of a statement sent (as PQexec gives it), waited for no longer than the
+    // statement's time-out and a second: the database cancels a slow statement by itself, so
+    // past that it is gone or cut off, and the connection is given up.
+    PGresult* sent(int ok, const char* what) {
+        if (!ok) return nullptr;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(statementMs_ + 1000);
+        PGresult* last = nullptr;
+        for (;;) {
+            while (PQisBusy(pg_)) {
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                pollfd p{PQsocket(pg_), POLLIN, 0};
+                int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+                if (ready == 0) {
+                    if (last) PQclear(last);
+                    broken_ = true;
+                    throw StoreUnavailable("the database did not answer " + std::string(what) +
+                                           " within " + std::to_string(statementMs_ + 1000) +
+                                           " ms");
+                }
+                if ((ready < 0 && errno != EINTR) || !PQconsumeInput(pg_)) break;
+            }
+            PGresult* r = PQgetResult(pg_);
+            if (!r) return last;
+            // An error result is the one to report; later ones add nothing to it.
+            if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+                PQclear(r);
+            } else {
+                if (last) PQclear(last);
+                last = r;
+            }
+            if (!healthy()) return last;
+        }
     }
 
     Result check(PGresult* raw, const char* what) {
@@ -142,6 +210,11 @@ private:
         ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
         std::string why = trimmed(PQerrorMessage(pg_));
+        const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (state && std::string_view(state) == "57014") {
+            throw StoreUnavailable("the database cancelled " + std::string(what) +
+                                   " past the statement time-out");
+        }
         // A lost connection (or a server shutting down) is unavailability, not a fault.
         if (!healthy() || isShutdown(r.get())) {
             throw StoreUnavailable("the database went away during " + std::string(what) + ": " +
@@ -161,7 +234,11 @@ private:
         return s;
     }
 
-    PGconn* pg_;
+    PGconn* pg_ = nullptr;
+    int statementMs_;
+    // Set when a statement's answer did not come in time: its state is unknown, so the
+    // connection is not used again.
+    bool broken_ = false;
 };
 
 // A connection taken from the pool for one call; back into the pool when healthy.
@@ -251,6 +328,7 @@ void storeScore(PostgresStore::Connection& c, std::int64_t id, std::int64_t valu
     std::string valueText = std::to_string(value);
     std::string atText = std::to_string(at);
     c.run("drop_scores", {idText, std::to_string(at - SEVEN_DAYS_MS), valueText});
+    c.run("drop_repeats", {idText, valueText});
     auto r = c.run("insert_score", {idText, valueText, atText});
     std::string seq = PQgetvalue(r.get(), 0, 0);
     c.run("set_best", {valueText, atText, seq, idText});
@@ -258,11 +336,11 @@ void storeScore(PostgresStore::Connection& c, std::int64_t id, std::int64_t valu
 
 }  // namespace
 
-PostgresStore::PostgresStore(std::string conninfo, std::size_t poolSize)
-    : conninfo_(std::move(conninfo)), poolSize_(poolSize ? poolSize : 1) {
+PostgresStore::PostgresStore(std::string conninfo, std::size_t poolSize, PostgresTimeouts timeouts)
+    : conninfo_(std::move(conninfo)), poolSize_(poolSize ? poolSize : 1), timeouts_(timeouts) {
     // One connection at once: the database must be there, and its schema current before
     // any statement is prepared against it.
-    auto c = std::make_unique<Connection>(conninfo_);
+    auto c = std::make_unique<Connection>(conninfo_, timeouts_);
     migrate(*c);
     c->prepareAll();
     std::lock_guard lock(mutex_);
@@ -274,6 +352,8 @@ PostgresStore::~PostgresStore() = default;
 
 PostgresStore::Lease PostgresStore::lease() {
     std::unique_lock lock(mutex_);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts_.poolWaitMs);
     for (;;) {
         if (!idle_.empty()) {
             std::unique_ptr<Connection> c = std::move(idle_.back());
@@ -283,12 +363,16 @@ PostgresStore::Lease PostgresStore::lease() {
             continue;
         }
         if (open_ < poolSize_) break;
-        available_.wait(lock);
+        if (available_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() &&
+            open_ >= poolSize_) {
+            throw StoreUnavailable("no database connection came free within " +
+                                   std::to_string(timeouts_.poolWaitMs) + " ms");
+        }
     }
     ++open_;
     lock.unlock();
     try {
-        auto c = std::make_unique<Connection>(conninfo_);
+        auto c = std::make_unique<Connection>(conninfo_, timeouts_);
         c->prepareAll();
         return Lease(*this, std::move(c));
     } catch (...) {
@@ -424,6 +508,61 @@ void PostgresStore::forEachPlayer(TimeMs now,
         visit(p);
     }
     t.commit();
+}
+
+std::size_t PostgresStore::importRecords(const std::function<bool(PlayerRecord&)>& next) {
+    Lease c = lease();
+    Transaction t(*c);
+    std::size_t count = 0;
+    PlayerRecord p;
+    while (next(p)) {
+        std::string values = "{", times = "{";
+        for (std::size_t i = 0; i < p.recent.size(); ++i) {
+            if (i) {
+                values += ",";
+                times += ",";
+            }
+            values += std::to_string(p.recent[i].value);
+            times += std::to_string(p.recent[i].at);
+        }
+        values += "}";
+        times += "}";
+        c->run("import_player", {p.appTag, p.imei, p.name ? "true" : "false", p.name.value_or(""),
+                                 p.words ? "true" : "false", p.words.value_or(""),
+                                 p.best ? std::to_string(p.best->value) : "",
+                                 p.best ? std::to_string(p.best->at) : "", values, times});
+        ++count;
+        p = PlayerRecord();
+    }
+    t.commit();
+    return count;
+}
+
+bool PostgresStore::removePlayer(const std::string& appTag, const std::string& imei) {
+    Lease c = lease();
+    Transaction t(*c);
+    auto r = c->run("remove_player", {appTag, imei});
+    bool removed = number(r.get(), 0, 0) > 0;
+    t.commit();
+    return removed;
+}
+
+std::vector<RemovedPlayer> PostgresStore::removedSince(std::int64_t after) {
+    Lease c = lease();
+    auto r = c->query("SELECT id, app_tag, imei FROM removals WHERE id > $1 ORDER BY id",
+                      {std::to_string(after)});
+    std::vector<RemovedPlayer> out;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        out.push_back(RemovedPlayer{number(r.get(), i, 0), text(r.get(), i, 1).value_or(""),
+                                    text(r.get(), i, 2).value_or("")});
+    }
+    return out;
+}
+
+std::int64_t PostgresStore::lastRemoval() {
+    Lease c = lease();
+    auto r = c->exec("SELECT coalesce(max(id), 0) FROM removals");
+    return number(r.get(), 0, 0);
 }
 
 namespace {

@@ -20,14 +20,27 @@
 
 namespace rankserver {
 
+// How long the store waits for the database before it gives up on a call (StoreUnavailable,
+// answered 503): every call ends within these, whatever the database or the network does.
+struct PostgresTimeouts {
+    // Making a connection, in seconds (libpq counts whole seconds, at least 2).
+    int connectS = 5;
+    // One statement, in milliseconds: the database cancels it past this, and the store stops
+    // waiting for an answer a second after.
+    int statementMs = 10000;
+    // Waiting for a connection of the pool while all are in use, in milliseconds.
+    int poolWaitMs = 2000;
+};
+
 class PostgresStore final : public Store, public TableRanks {
 public:
     // The schema version this server writes.
-    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr int SCHEMA_VERSION = 3;
 
     // `conninfo`: a libpq connection string or postgres:// URI. Connects `poolSize`
     // connections lazily (one at once, to check the database and migrate it).
-    explicit PostgresStore(std::string conninfo, std::size_t poolSize = 4);
+    explicit PostgresStore(std::string conninfo, std::size_t poolSize = 4,
+                           PostgresTimeouts timeouts = {});
     ~PostgresStore() override;
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;
@@ -44,6 +57,10 @@ public:
     std::optional<PlayerRecord> player(const std::string& appTag, const std::string& imei,
                                        TimeMs now) override;
     void forEachPlayer(TimeMs now, const std::function<void(const PlayerRecord&)>& visit) override;
+    std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) override;
+    bool removePlayer(const std::string& appTag, const std::string& imei) override;
+    std::vector<RemovedPlayer> removedSince(std::int64_t after) override;
+    std::int64_t lastRemoval() override;
 
     Standing standingFromTables(Board board, const std::string& appTag, const std::string& imei,
                                 TimeMs now) override;
@@ -62,6 +79,7 @@ private:
 
     std::string conninfo_;
     std::size_t poolSize_;
+    PostgresTimeouts timeouts_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> idle_;

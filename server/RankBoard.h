@@ -1,8 +1,10 @@
 // One board's entries in rank order, as an order-statistic set: sorted blocks of a few hundred
-// entries, a sorted array of each block's first entry, and a Fenwick tree over the block
-// sizes. A place costs two binary searches and a prefix sum, O(log n), over contiguous memory
-// (few cache misses at a million entries, unlike a tree of one node per entry); the first N
-// entries are read straight from the first blocks. A change moves at most one block's tail.
+// entries, a sorted array of each block's first entry (with their values apart, so that the
+// search among blocks reads 8 bytes an entry and mostly stays in cache), and the number of
+// entries before each block. A place costs two binary searches and one read, O(log n), over
+// contiguous memory (few cache misses at a million entries, unlike a tree of one node per
+// entry); the first N entries are read straight from the first blocks. A change moves at most
+// one block's tail and the counts of the blocks after it.
 #pragma once
 
 #include "server/Clock.h"
@@ -36,6 +38,7 @@ public:
         if (blocks_.empty()) {
             blocks_.push_back({e});
             firsts_.push_back(e);
+            firstValues_.push_back(e.value);
             rebuildSums();
             ++size_;
             return;
@@ -44,7 +47,7 @@ public:
         std::vector<Entry>& block = blocks_[b];
         auto at = lowerBound(block, e);
         block.insert(at, e);
-        firsts_[b] = block.front();
+        setFirst(b);
         add(b, 1);
         ++size_;
         if (block.size() > 2 * BLOCK) split(b);
@@ -63,9 +66,10 @@ public:
         if (block.empty()) {
             blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
             firsts_.erase(firsts_.begin() + static_cast<std::ptrdiff_t>(b));
+            firstValues_.erase(firstValues_.begin() + static_cast<std::ptrdiff_t>(b));
             rebuildSums();
         } else {
-            firsts_[b] = block.front();
+            setFirst(b);
             if (block.size() < BLOCK / 4 && blocks_.size() > 1) merge(b);
         }
         return true;
@@ -94,7 +98,8 @@ public:
     void clear() {
         blocks_.clear();
         firsts_.clear();
-        sums_.clear();
+        firstValues_.clear();
+        starts_.clear();
         size_ = 0;
     }
 
@@ -115,12 +120,19 @@ private:
         return block.begin() + static_cast<std::ptrdiff_t>(lo);
     }
 
+    void setFirst(std::size_t b) {
+        firsts_[b] = blocks_[b].front();
+        firstValues_[b] = firsts_[b].value;
+    }
+
     // The last block whose first entry does not rank after `e` (the first block when none).
     std::size_t blockOf(const Entry& e) const {
         std::size_t lo = 0, hi = firsts_.size();
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
-            if (before(e, firsts_[mid])) {
+            // The value decides unless it is equal; only then is the whole entry read.
+            const std::int64_t v = firstValues_[mid];
+            if (v != e.value ? e.value > v : before(e, firsts_[mid])) {
                 hi = mid;
             } else {
                 lo = mid + 1;
@@ -134,6 +146,8 @@ private:
         std::vector<Entry> tail(block.begin() + static_cast<std::ptrdiff_t>(BLOCK), block.end());
         block.resize(BLOCK);
         firsts_.insert(firsts_.begin() + static_cast<std::ptrdiff_t>(b + 1), tail.front());
+        firstValues_.insert(firstValues_.begin() + static_cast<std::ptrdiff_t>(b + 1),
+                            tail.front().value);
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b + 1), std::move(tail));
         rebuildSums();
     }
@@ -145,6 +159,7 @@ private:
         into.insert(into.end(), from.begin(), from.end());
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(left + 1));
         firsts_.erase(firsts_.begin() + static_cast<std::ptrdiff_t>(left + 1));
+        firstValues_.erase(firstValues_.begin() + static_cast<std::ptrdiff_t>(left + 1));
         if (blocks_[left].size() > 2 * BLOCK) {
             split(left);
         } else {
@@ -152,30 +167,27 @@ private:
         }
     }
 
-    // Fenwick tree over block sizes.
+    // The entries before each block.
     void rebuildSums() {
-        sums_.assign(blocks_.size() + 1, 0);
-        for (std::size_t k = 1; k < sums_.size(); ++k) {
-            sums_[k] += blocks_[k - 1].size();
-            std::size_t up = k + (k & (~k + 1));
-            if (up < sums_.size()) sums_[up] += sums_[k];
+        starts_.assign(blocks_.size(), 0);
+        std::size_t total = 0;
+        for (std::size_t k = 0; k < blocks_.size(); ++k) {
+            starts_[k] = total;
+            total += blocks_[k].size();
         }
     }
     void add(std::size_t b, int delta) {
-        for (std::size_t k = b + 1; k < sums_.size(); k += k & (~k + 1)) {
-            sums_[k] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(sums_[k]) + delta);
+        for (std::size_t k = b + 1; k < starts_.size(); ++k) {
+            starts_[k] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts_[k]) + delta);
         }
     }
     // Entries in the blocks before `b`.
-    std::size_t prefix(std::size_t b) const {
-        std::size_t total = 0;
-        for (std::size_t k = b; k > 0; k -= k & (~k + 1)) total += sums_[k];
-        return total;
-    }
+    std::size_t prefix(std::size_t b) const { return starts_[b]; }
 
     std::vector<std::vector<Entry>> blocks_;
     std::vector<Entry> firsts_;
-    std::vector<std::size_t> sums_;
+    std::vector<std::int64_t> firstValues_;
+    std::vector<std::size_t> starts_;
     std::size_t size_ = 0;
 };
 

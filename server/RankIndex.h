@@ -53,6 +53,13 @@ public:
     // Takes over a player's state after a write (as the store returned it).
     virtual void update(const PlayerRecord& player) = 0;
 
+    // Forgets a player taken out of the store (on every board, with its name and words).
+    virtual void remove(const std::string& appTag, const std::string& imei) {
+        (void)appTag;
+        (void)imei;
+        throw StoreError("this rank index cannot remove players");
+    }
+
     // The player's place on the board at `now`; O(log n).
     virtual Standing standing(Board board, const std::string& appTag, const std::string& imei,
                               TimeMs now) = 0;
@@ -62,11 +69,15 @@ public:
     // Players known for the tag (with or without a score).
     virtual std::size_t playerCount(const std::string& appTag) = 0;
 
-    // A number that changes whenever any board may have changed by `now` (a write, a score
-    // leaving the seven-day window), so that answers built from the boards can be reused
-    // while it stays. None when the index cannot tell (shared with other servers, say): then
-    // nothing is reused.
-    virtual std::optional<std::uint64_t> version(TimeMs now) {
+    // A number that changes whenever the tag's board may have changed by `now` (a write of one
+    // of its players, a score leaving the seven-day window), so that answers built from that
+    // board can be reused while it stays; other tags' and boards' numbers stay. Numbers never
+    // repeat, across tags and rebuilds alike. None when the index cannot tell (shared with
+    // other servers, say): then nothing is reused.
+    virtual std::optional<std::uint64_t> version(Board board, const std::string& appTag,
+                                                 TimeMs now) {
+        (void)board;
+        (void)appTag;
         (void)now;
         return std::nullopt;
     }

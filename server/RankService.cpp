@@ -43,12 +43,14 @@ std::string rankText(const std::optional<std::uint64_t>& rank) {
     return std::to_string(rank ? *rank + 1 : 0) + "名";
 }
 
-constexpr std::size_t MAX_CACHED_LISTS = 256;
-
 }  // namespace
 
 RankService::RankService(Store& store, RankIndex& index, const Clock& clock, ServiceLimits limits)
-    : store_(store), index_(index), clock_(clock), limits_(limits) {}
+    : store_(store),
+      index_(index),
+      clock_(clock),
+      limits_(limits),
+      listCache_(limits.listCacheBytes) {}
 
 void RankService::load() {
     index_.rebuild(store_, clock_.now());
@@ -128,7 +130,7 @@ ServiceReply RankService::handle(std::string_view formBody) {
             return withAction(refusal(400, "\"scores\" is not a whole number from 0 to " +
                                                std::to_string(limits_.maxScore)));
         }
-        if (!ScoreSign::matches(*sign, *imei, *scoreText)) {
+        if (!ScoreSign::matches(*sign, *imei, *scoreText, limits_.sign)) {
             return withAction(refusal(403, "wrong \"sign\""));
         }
         score = *v;
@@ -211,12 +213,9 @@ std::shared_ptr<const std::string> RankService::listJson(Board board, const std:
                                                          std::size_t count, TimeMs now) {
     // The version is read before the boards, so a list is never kept under a newer version
     // than the boards it was built from.
-    std::optional<std::uint64_t> version = index_.version(now);
-    auto key = std::make_tuple(board, appTag, count);
+    std::optional<std::uint64_t> version = index_.version(board, appTag, now);
     if (version) {
-        std::shared_lock lock(cacheMutex_);
-        auto it = cache_.find(key);
-        if (it != cache_.end() && it->second.version == *version) return it->second.json;
+        if (ListCache::Json kept = listCache_.find(board, appTag, count, *version)) return kept;
     }
     std::vector<RankedEntry> entries = index_.top(board, appTag, count, now);
     auto json = std::make_shared<std::string>();
@@ -239,12 +238,8 @@ std::shared_ptr<const std::string> RankService::listJson(Board board, const std:
         b.push_back('}');
     }
     b.push_back(']');
-    if (version) {
-        std::unique_lock lock(cacheMutex_);
-        // Tags come from clients: the cache stays small whatever they send.
-        if (cache_.size() >= MAX_CACHED_LISTS) cache_.clear();
-        cache_[key] = CachedList{*version, json};
-    }
+    // Tags come from clients: the cache's byte bound holds whatever they send.
+    if (version) listCache_.put(board, appTag, count, *version, json);
     return json;
 }
 

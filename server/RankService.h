@@ -5,18 +5,17 @@
 #pragma once
 
 #include "server/Clock.h"
+#include "server/ListCache.h"
 #include "server/RankIndex.h"
+#include "server/ScoreSign.h"
 #include "server/Store.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 namespace rankserver {
 
@@ -31,6 +30,10 @@ struct ServiceLimits {
     std::size_t maxKeyBytes = 64;
     // The highest score taken.
     std::int64_t maxScore = 2147483647;
+    // How scores are signed: must match the clients' settings.
+    SignRule sign;
+    // What the cached lists may take in all, in bytes.
+    std::size_t listCacheBytes = 64 << 20;
 };
 
 struct ServiceReply {
@@ -54,11 +57,12 @@ public:
     static ServiceReply refusal(int status, std::string_view message);
 
     const ServiceLimits& limits() const { return limits_; }
+    const ListCache& listCache() const { return listCache_; }
 
 private:
     ServiceReply listAnswer(Board board, const std::string& appTag, const std::string& imei,
                             std::size_t count);
-    // The JSON array of a board's first `count` entries, reused while the index's version
+    // The JSON array of a board's first `count` entries, reused while the board's version
     // stays.
     std::shared_ptr<const std::string> listJson(Board board, const std::string& appTag,
                                                 std::size_t count, TimeMs now);
@@ -69,12 +73,7 @@ private:
     ServiceLimits limits_;
     // Keeps the index in the order of the store's commits.
     std::mutex writeMutex_;
-    struct CachedList {
-        std::uint64_t version;
-        std::shared_ptr<const std::string> json;
-    };
-    std::shared_mutex cacheMutex_;
-    std::map<std::tuple<Board, std::string, std::size_t>, CachedList> cache_;
+    ListCache listCache_;
 };
 
 }  // namespace rankserver

@@ -172,13 +172,27 @@ end
 return out
 )lua";
 
+// ARGV: prefix, imei. Every trace of the player in the tag's keys.
+constexpr const char* REMOVE = R"lua(
+local p, imei = ARGV[1], ARGV[2]
+for _, b in ipairs({'o', 's'}) do
+  local m = redis.call('HGET', p..b..'m', imei)
+  if m then redis.call('ZREM', p..b, m) end
+  redis.call('HDEL', p..b..'m', imei)
+end
+redis.call('ZREM', p..'e', imei)
+redis.call('DEL', p..'r:'..imei)
+for _, h in ipairs({'k', 'n', 'w', 'v', 'rs'}) do redis.call('HDEL', p..h, imei) end
+return 'ok'
+)lua";
+
 constexpr const char* COUNT = R"lua(
 return redis.call('HLEN', ARGV[1]..'k')
 )lua";
 
 const std::string SCRIPTS[] = {std::string(COMMON) + UPDATE, std::string(COMMON) + STANDING,
-                               std::string(COMMON) + TOP, COUNT};
-enum Script { UPDATE_SCRIPT, STANDING_SCRIPT, TOP_SCRIPT, COUNT_SCRIPT };
+                               std::string(COMMON) + TOP, COUNT, REMOVE};
+enum Script { UPDATE_SCRIPT, STANDING_SCRIPT, TOP_SCRIPT, COUNT_SCRIPT, REMOVE_SCRIPT };
 
 // Keys of one tag: the tag's length first, so that no tag's keys can be another's.
 std::string prefix(const std::string& appTag) {
@@ -248,18 +262,27 @@ bool isUnbuilt(const redisReply* r) {
 
 class RedisRankIndex::Connection {
 public:
-    Connection(const std::string& host, int port, int db) {
-        timeval timeout{2, 0};
-        ctx_ = redisConnectWithTimeout(host.c_str(), port, timeout);
+    Connection(const std::string& host, int port, int db, const RedisTimeouts& timeouts) {
+        auto toTimeval = [](int ms) {
+            return timeval{ms / 1000, static_cast<suseconds_t>((ms % 1000) * 1000)};
+        };
+        ctx_ = redisConnectWithTimeout(host.c_str(), port, toTimeval(timeouts.connectMs));
         if (!ctx_ || ctx_->err) {
             std::string why = ctx_ ? ctx_->errstr : "out of memory";
             if (ctx_) redisFree(ctx_);
             ctx_ = nullptr;
             throw Unreachable("cannot reach Redis: " + why);
         }
-        redisSetTimeout(ctx_, timeout);
-        if (db != 0) command({"SELECT", std::to_string(db)});
-        loadScripts();
+        redisSetTimeout(ctx_, toTimeval(timeouts.commandMs));
+        try {
+            if (db != 0) command({"SELECT", std::to_string(db)});
+            loadScripts();
+        } catch (...) {
+            // A server that accepts but does not answer in time: no destructor runs here.
+            redisFree(ctx_);
+            ctx_ = nullptr;
+            throw;
+        }
     }
     // Each script is sent once per connection and then called by its digest, rather than
     // its whole text going with every call.
@@ -314,8 +337,8 @@ private:
 };
 
 RedisRankIndex::RedisRankIndex(const std::string& uri, Store& store, TableRanks* fallback,
-                               std::size_t poolSize)
-    : store_(store), fallback_(fallback), poolSize_(poolSize ? poolSize : 1) {
+                               std::size_t poolSize, RedisTimeouts timeouts)
+    : store_(store), fallback_(fallback), poolSize_(poolSize ? poolSize : 1), timeouts_(timeouts) {
     // redis://HOST[:PORT][/DB]
     std::string rest = uri.substr(uri.find("://") == std::string::npos ? 0 : uri.find("://") + 3);
     std::size_t slash = rest.find('/');
@@ -350,7 +373,29 @@ std::unique_ptr<RedisRankIndex::Connection> RedisRankIndex::take() {
             if (c->healthy()) return c;
         }
     }
-    return std::make_unique<Connection>(host_, port_, db_);
+    using Clock = std::chrono::steady_clock;
+    {
+        std::lock_guard lock(backoffMutex_);
+        if (Clock::now() < retryAt_) {
+            throw Unreachable("Redis did not answer; next attempt in " +
+                              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 retryAt_ - Clock::now())
+                                                 .count()) +
+                              " ms");
+        }
+    }
+    try {
+        auto c = std::make_unique<Connection>(host_, port_, db_, timeouts_);
+        std::lock_guard lock(backoffMutex_);
+        backoff_ = std::chrono::milliseconds(0);
+        return c;
+    } catch (const Unreachable&) {
+        constexpr std::chrono::milliseconds FIRST_PAUSE(100), LONGEST_PAUSE(5000);
+        std::lock_guard lock(backoffMutex_);
+        backoff_ = backoff_.count() == 0 ? FIRST_PAUSE : std::min(2 * backoff_, LONGEST_PAUSE);
+        retryAt_ = Clock::now() + backoff_;
+        throw;
+    }
 }
 
 void RedisRankIndex::giveBack(std::unique_ptr<Connection> c) {
@@ -495,6 +540,14 @@ void RedisRankIndex::update(const PlayerRecord& player) {
     } catch (const Unreachable& e) {
         noteMissed();
         noteDown(e.what());
+    }
+}
+
+void RedisRankIndex::remove(const std::string& appTag, const std::string& imei) {
+    try {
+        script(REMOVE_SCRIPT, {prefix(appTag), imei});
+    } catch (const Unreachable& e) {
+        throw StoreUnavailable(std::string("cannot tell Redis: ") + e.what());
     }
 }
 

@@ -37,16 +37,28 @@ struct redisReply;
 
 namespace rankserver {
 
+// How long a server waits for Redis, in milliseconds. While Redis cannot be reached, new
+// connections are tried after a pause that doubles from a tenth of a second up to five seconds,
+// rather than on every request.
+struct RedisTimeouts {
+    // Making a connection.
+    int connectMs = 1000;
+    // One command's answer.
+    int commandMs = 1000;
+};
+
 class RedisRankIndex final : public RankIndex {
 public:
     // `uri`: redis://HOST[:PORT][/DB]. `store` is rebuilt from (and its tables answer when
     // `fallback` is given and Redis is down).
     RedisRankIndex(const std::string& uri, Store& store, TableRanks* fallback,
-                   std::size_t poolSize = 4);
+                   std::size_t poolSize = 4, RedisTimeouts timeouts = {});
     ~RedisRankIndex() override;
 
     void rebuild(Store& store, TimeMs now) override;
     void update(const PlayerRecord& player) override;
+    // Throws StoreUnavailable when Redis cannot be told.
+    void remove(const std::string& appTag, const std::string& imei) override;
     Standing standing(Board board, const std::string& appTag, const std::string& imei,
                       TimeMs now) override;
     std::vector<RankedEntry> top(Board board, const std::string& appTag, std::size_t count,
@@ -90,6 +102,12 @@ private:
     std::uint64_t misses_ = 1;
     std::uint64_t rebuiltThrough_ = 0;
     std::uint64_t rebuilds_ = 0;
+    RedisTimeouts timeouts_;
+    // No new connection is tried before `retryAt_` after one failed; `backoff_` doubles with
+    // every failure in a row.
+    std::mutex backoffMutex_;
+    std::chrono::steady_clock::time_point retryAt_{};
+    std::chrono::milliseconds backoff_{0};
     std::mutex logMutex_;
     std::chrono::steady_clock::time_point lastDownLine_{};
     bool everLogged_ = false;

@@ -1,9 +1,11 @@
 #include "server/ServerOptions.h"
 
 #include "config/RankProtocol.h"
+#include "server/OperatorTools.h"
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <thread>
 
 namespace rankserver {
@@ -39,14 +41,34 @@ std::string ServerOptions::usage() {
            "  --rank R           the rank index: memory (default) or redis://HOST[:PORT][/DB],\n"
            "                     shared by every server of one deployment\n"
            "  --pool N           connections to PostgreSQL (default: the worker count)\n"
+           "  --pg-connect-timeout S    seconds to make a PostgreSQL connection (default 5,\n"
+           "                     at least 2)\n"
+           "  --pg-statement-timeout S  seconds one statement may take (default 10)\n"
+           "  --pg-pool-wait S   seconds to wait for a free connection of the pool (default 2);\n"
+           "                     past any of these the request is answered 503\n"
+           "  --redis-connect-timeout S seconds to make a Redis connection (default 1)\n"
+           "  --redis-timeout S  seconds to wait for one Redis answer (default 1); while Redis\n"
+           "                     is down, connections are tried again after a pause that\n"
+           "                     doubles up to 5 s\n"
            "  --workers N        worker threads (default: the processor count, at most 8)\n"
            "  --max-list N       the longest list answered (default 100)\n"
+           "  --list-cache-mb N  megabytes the cached lists may take in all (default 64; 0\n"
+           "                     keeps none)\n"
            "  --read-timeout S   seconds a request may take to arrive (default 10)\n"
+           "  --sign-separator C the character between identifier and score in a score's\n"
+           "                     signature (default " +
+           std::string(1, config::RANK_SIGN_SEPARATOR) +
+           "); must match the clients' --rank-sign-separator\n"
+           "  --sign-case lower|upper  the signature's hexadecimal letters (default " +
+           (config::RANK_SIGN_LOWER_CASE ? "lower" : "upper") +
+           "); must match the\n"
+           "                     clients' --rank-sign-case\n"
            "  --access-log PATH  file for one line per request; '-' standard error (default),\n"
            "                     'none' no log\n"
            "  --help             this text\n"
            "At start one line 'rank-server listening on ADDR:PORT' goes to standard output.\n"
-           "SIGTERM or SIGINT stops it gracefully.\n";
+           "Operator commands (they take the store options above):\n" +
+           OperatorTools::usage() + "SIGTERM or SIGINT stops it gracefully.\n";
 }
 
 namespace {
@@ -128,6 +150,26 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             o.poolSize = static_cast<int>(n);
+        } else if (a == "--pg-connect-timeout" || a == "--pg-statement-timeout" ||
+                   a == "--pg-pool-wait" || a == "--redis-connect-timeout" ||
+                   a == "--redis-timeout") {
+            double seconds = 0;
+            if (!toSeconds(v, seconds)) {
+                error = a + " needs seconds above 0, at most 3600";
+                return std::nullopt;
+            }
+            int ms = static_cast<int>(std::ceil(seconds * 1000));
+            if (a == "--pg-connect-timeout") {
+                o.postgresTimeouts.connectS = static_cast<int>(std::ceil(seconds));
+            } else if (a == "--pg-statement-timeout") {
+                o.postgresTimeouts.statementMs = ms;
+            } else if (a == "--pg-pool-wait") {
+                o.postgresTimeouts.poolWaitMs = ms;
+            } else if (a == "--redis-connect-timeout") {
+                o.redisTimeouts.connectMs = ms;
+            } else {
+                o.redisTimeouts.commandMs = ms;
+            }
         } else if (a == "--workers") {
             if (!toNumber(v, 1, 256, n)) {
                 error = "--workers needs a number from 1 to 256";
@@ -140,11 +182,30 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             o.limits.maxListLength = static_cast<std::size_t>(n);
+        } else if (a == "--list-cache-mb") {
+            if (!toNumber(v, 0, 65536, n)) {
+                error = "--list-cache-mb needs a number from 0 to 65536";
+                return std::nullopt;
+            }
+            o.limits.listCacheBytes = static_cast<std::size_t>(n) << 20;
         } else if (a == "--read-timeout") {
             if (!toSeconds(v, o.http.readTimeoutS)) {
                 error = "--read-timeout needs seconds above 0, at most 3600";
                 return std::nullopt;
             }
+        } else if (a == "--sign-separator") {
+            // The client takes one visible ASCII character; so does the server.
+            if (v.size() != 1 || v[0] <= ' ' || v[0] >= 0x7F) {
+                error = "--sign-separator needs one visible ASCII character";
+                return std::nullopt;
+            }
+            o.limits.sign.separator = v[0];
+        } else if (a == "--sign-case") {
+            if (v != "lower" && v != "upper") {
+                error = "--sign-case needs lower or upper";
+                return std::nullopt;
+            }
+            o.limits.sign.lowerCase = v == "lower";
         } else if (a == "--access-log") {
             o.accessLog = v;
         } else {

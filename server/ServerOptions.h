@@ -2,7 +2,9 @@
 #pragma once
 
 #include "server/HttpServer.h"
+#include "server/PostgresStore.h"
 #include "server/RankService.h"
+#include "server/RedisRankIndex.h"
 
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ struct ServerOptions {
     std::string rank = "memory";
     // Connections to PostgreSQL (default: the worker count).
     int poolSize = 0;
+    PostgresTimeouts postgresTimeouts;
+    RedisTimeouts redisTimeouts;
     // Where access-log lines go: a file, "-" for standard error, "none" for nowhere.
     std::string accessLog = "-";
     bool help = false;

@@ -30,6 +30,11 @@ const char* const MIGRATIONS[] = {
     "  value INTEGER NOT NULL,"
     "  at INTEGER NOT NULL);"
     "CREATE INDEX scores_of_player ON scores (player_id, seq);",
+    // 2: the players the operator removed, for the servers running on the file.
+    "CREATE TABLE removals ("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  app_tag TEXT NOT NULL,"
+    "  imei TEXT NOT NULL);",
 };
 constexpr int MIGRATION_COUNT = sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]);
 static_assert(MIGRATION_COUNT == SqliteStore::SCHEMA_VERSION);
@@ -58,6 +63,10 @@ public:
     }
     Statement& bind(std::int64_t v) {
         check(sqlite3_bind_int64(s_, ++n_, v));
+        return *this;
+    }
+    Statement& bindNull() {
+        check(sqlite3_bind_null(s_, ++n_));
         return *this;
     }
     // True while a row is there.
@@ -127,6 +136,9 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
         setName_ = prepare("UPDATE players SET name = ? WHERE id = ?");
         setWords_ = prepare("UPDATE players SET words = ? WHERE id = ?");
         dropScores_ = prepare("DELETE FROM scores WHERE player_id = ? AND (at <= ? OR value < ?)");
+        dropRepeats_ = prepare(
+            "DELETE FROM scores WHERE player_id = ?1 AND value = ?2 AND seq > (SELECT min(seq) "
+            "FROM scores WHERE player_id = ?1 AND value = ?2)");
         insertScore_ = prepare("INSERT INTO scores (player_id, value, at) VALUES (?, ?, ?)");
         setBest_ = prepare(
             "UPDATE players SET best_value = ?, best_at = ?, best_seq = ? WHERE id = ? AND "
@@ -144,7 +156,11 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::fail(const char* what) {
-    throw StoreError(std::string("store ") + path_ + ": " + what + ": " + sqlite3_errmsg(db_));
+    std::string msg = std::string("store ") + path_ + ": " + what + ": " + sqlite3_errmsg(db_);
+    // Another process (an operator's import, say) held the file longer than the busy wait:
+    // nothing was committed, and the same write may go through later.
+    if ((sqlite3_extended_errcode(db_) & 0xFF) == SQLITE_BUSY) throw StoreUnavailable(msg);
+    throw StoreError(msg);
 }
 
 void SqliteStore::exec(const char* sql) {
@@ -152,8 +168,16 @@ void SqliteStore::exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
+        if ((sqlite3_extended_errcode(db_) & 0xFF) == SQLITE_BUSY) {
+            throw StoreUnavailable("store " + path_ + ": " + msg);
+        }
         throw StoreError("store " + path_ + ": " + msg);
     }
+}
+
+sqlite3_stmt* SqliteStore::prepareOnce(const char* sql, sqlite3_stmt*& slot) {
+    if (!slot) slot = prepare(sql);
+    return slot;
 }
 
 sqlite3_stmt* SqliteStore::prepare(const char* sql) {
@@ -227,6 +251,7 @@ PlayerRecord SqliteStore::load(std::int64_t id, TimeMs now, bool allRecent) {
 
 void SqliteStore::storeScore(std::int64_t id, std::int64_t value, TimeMs at) {
     Statement(*this, dropScores_).bind(id).bind(at - SEVEN_DAYS_MS).bind(value).run();
+    Statement(*this, dropRepeats_).bind(id).bind(value).run();
     Statement(*this, insertScore_).bind(id).bind(value).bind(at).run();
     std::int64_t seq = sqlite3_last_insert_rowid(db_);
     Statement(*this, setBest_).bind(value).bind(at).bind(seq).bind(id).bind(value).run();
@@ -354,6 +379,126 @@ void SqliteStore::importPlayers(const std::vector<Imported>& players) {
         storeScore(id, i.value, i.at);
     }
     t.commit();
+}
+
+std::size_t SqliteStore::importRecords(const std::function<bool(PlayerRecord&)>& next) {
+    std::lock_guard lock(mutex_);
+    // Statements of their own: an import is rare and runs alone.
+    struct Prepared {
+        sqlite3_stmt* s = nullptr;
+        ~Prepared() { sqlite3_finalize(s); }
+    } upsert, clear, insert, lastSeq;
+    auto make = [&](Prepared& p, const char* sql) {
+        if (sqlite3_prepare_v2(db_, sql, -1, &p.s, nullptr) != SQLITE_OK) fail("prepare");
+    };
+    Transaction t(*this);
+    make(upsert,
+         "INSERT INTO players (app_tag, imei, name, words, best_value, best_at, best_seq) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (app_tag, imei) DO UPDATE SET name = "
+         "excluded.name, words = excluded.words, best_value = excluded.best_value, best_at = "
+         "excluded.best_at, best_seq = excluded.best_seq RETURNING id");
+    make(clear, "DELETE FROM scores WHERE player_id = ?");
+    make(insert, "INSERT INTO scores (seq, player_id, value, at) VALUES (?, ?, ?, ?)");
+    make(lastSeq,
+         "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'scores'), "
+         "0), coalesce((SELECT max(best_seq) FROM players), 0))");
+    std::int64_t seq = 0;
+    {
+        Statement last(*this, lastSeq.s);
+        if (last.step()) seq = sqlite3_column_int64(last.get(), 0);
+    }
+    auto bindText = [&](Statement& st, const std::optional<std::string>& text) {
+        if (text) {
+            st.bind(*text);
+        } else {
+            st.bindNull();
+        }
+    };
+    std::size_t count = 0;
+    PlayerRecord p;
+    while (next(p)) {
+        std::int64_t id = 0;
+        {
+            Statement up(*this, upsert.s);
+            up.bind(p.appTag).bind(p.imei);
+            bindText(up, p.name);
+            bindText(up, p.words);
+            if (p.best) {
+                up.bind(p.best->value).bind(p.best->at).bind(++seq);
+            } else {
+                up.bindNull().bindNull().bindNull();
+            }
+            if (!up.step()) fail("import player");
+            id = sqlite3_column_int64(up.get(), 0);
+        }
+        Statement(*this, clear.s).bind(id).run();
+        for (const ScoreRecord& r : p.recent) {
+            Statement(*this, insert.s).bind(++seq).bind(id).bind(r.value).bind(r.at).run();
+        }
+        ++count;
+        p = PlayerRecord();
+    }
+    // A best's sequence number has no row of its own: the next score must still come after it.
+    std::string bump = "UPDATE sqlite_sequence SET seq = max(seq, " + std::to_string(seq) +
+                       ") WHERE name = 'scores'";
+    exec(bump.c_str());
+    if (sqlite3_changes(db_) == 0) {
+        exec(("INSERT INTO sqlite_sequence (name, seq) VALUES ('scores', " + std::to_string(seq) +
+              ")")
+                 .c_str());
+    }
+    t.commit();
+    return count;
+}
+
+bool SqliteStore::removePlayer(const std::string& appTag, const std::string& imei) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    std::int64_t id = 0;
+    {
+        Statement find(*this, findPlayer_);
+        find.bind(appTag).bind(imei);
+        if (!find.step()) return false;
+        id = sqlite3_column_int64(find.get(), 0);
+    }
+    Statement(*this, prepareOnce("DELETE FROM scores WHERE player_id = ?", deleteScores_))
+        .bind(id)
+        .run();
+    Statement(*this, prepareOnce("DELETE FROM players WHERE id = ?", deletePlayer_)).bind(id).run();
+    Statement(*this,
+              prepareOnce("INSERT INTO removals (app_tag, imei) VALUES (?, ?)", noteRemoval_))
+        .bind(appTag)
+        .bind(imei)
+        .run();
+    t.commit();
+    return true;
+}
+
+std::vector<RemovedPlayer> SqliteStore::removedSince(std::int64_t after) {
+    std::lock_guard lock(mutex_);
+    Statement read(*this, prepareOnce("SELECT id, app_tag, imei FROM removals WHERE id > ? "
+                                      "ORDER BY id",
+                                      readRemovals_));
+    read.bind(after);
+    std::vector<RemovedPlayer> out;
+    while (read.step()) {
+        out.push_back(RemovedPlayer{sqlite3_column_int64(read.get(), 0),
+                                    columnText(read.get(), 1).value_or(""),
+                                    columnText(read.get(), 2).value_or("")});
+    }
+    return out;
+}
+
+std::int64_t SqliteStore::lastRemoval() {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT coalesce(max(id), 0) FROM removals", -1, &s, nullptr) !=
+        SQLITE_OK) {
+        fail("prepare");
+    }
+    std::int64_t last = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_finalize(s);
+    return last;
 }
 
 std::string SqliteStore::integrityCheck() {

@@ -17,7 +17,7 @@ namespace rankserver {
 class SqliteStore final : public Store {
 public:
     // The schema version this server writes.
-    static constexpr int SCHEMA_VERSION = 1;
+    static constexpr int SCHEMA_VERSION = 2;
 
     // One player for importPlayers: a name, words and a single score posted at `at`.
     struct Imported {
@@ -46,6 +46,11 @@ public:
                                        TimeMs now) override;
     void forEachPlayer(TimeMs now, const std::function<void(const PlayerRecord&)>& visit) override;
 
+    std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) override;
+    bool removePlayer(const std::string& appTag, const std::string& imei) override;
+    std::vector<RemovedPlayer> removedSince(std::int64_t after) override;
+    std::int64_t lastRemoval() override;
+
     // Adds many new players in one transaction (for filling a benchmark's store quickly).
     void importPlayers(const std::vector<Imported>& players);
 
@@ -63,6 +68,8 @@ private:
     void storeScore(std::int64_t id, std::int64_t value, TimeMs at);
     [[noreturn]] void fail(const char* what);
     sqlite3_stmt* prepare(const char* sql);
+    // A statement prepared at its first use, kept in `slot`.
+    sqlite3_stmt* prepareOnce(const char* sql, sqlite3_stmt*& slot);
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -75,8 +82,13 @@ private:
     sqlite3_stmt* setName_ = nullptr;
     sqlite3_stmt* setWords_ = nullptr;
     sqlite3_stmt* dropScores_ = nullptr;
+    sqlite3_stmt* dropRepeats_ = nullptr;
     sqlite3_stmt* insertScore_ = nullptr;
     sqlite3_stmt* setBest_ = nullptr;
+    sqlite3_stmt* deleteScores_ = nullptr;
+    sqlite3_stmt* deletePlayer_ = nullptr;
+    sqlite3_stmt* noteRemoval_ = nullptr;
+    sqlite3_stmt* readRemovals_ = nullptr;
 };
 
 }  // namespace rankserver

@@ -6,6 +6,7 @@
 
 #include "server/Clock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +45,14 @@ struct PlayerRecord {
     bool operator==(const PlayerRecord&) const = default;
 };
 
+// A player taken out of the store by the operator, as noted for the running servers.
+struct RemovedPlayer {
+    // Grows with every removal.
+    std::int64_t id = 0;
+    std::string appTag;
+    std::string imei;
+};
+
 // A store that cannot do what was asked (the file is damaged, the disk is full, ...).
 class StoreError : public std::runtime_error {
 public:
@@ -70,8 +79,9 @@ public:
                                  const std::string& name) = 0;
     virtual PlayerRecord setWords(const std::string& appTag, const std::string& imei,
                                   const std::string& words) = 0;
-    // Keeps `value` as a recent score (dropping recent scores it outranks and those posted
-    // seven days or more before `at`) and as the best when it beats the best.
+    // Keeps `value` as a recent score (dropping recent scores it outranks, those posted seven
+    // days or more before `at` and earlier equal ones but the first, as RecentScores says) and
+    // as the best when it beats the best.
     virtual PlayerRecord postScore(const std::string& appTag, const std::string& imei,
                                    std::int64_t value, TimeMs at) = 0;
     // Name, words and score in one transaction.
@@ -85,6 +95,30 @@ public:
     // Every player, as `player` gives them; for rebuilding a rank index.
     virtual void forEachPlayer(TimeMs now,
                                const std::function<void(const PlayerRecord&)>& visit) = 0;
+
+    // The operator's bulk load: each record `next` fills (until it gives false) replaces that
+    // player's name, words and scores, new sequence numbers given in the order read; all in one
+    // transaction, so that an exception (from `next` too) leaves the store as it was. Gives
+    // the number of records stored.
+    virtual std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) {
+        (void)next;
+        throw StoreError("this store cannot import players");
+    }
+    // Takes the player out of the store with everything kept of it, and notes the removal for
+    // the servers running on the store; false when there was none.
+    virtual bool removePlayer(const std::string& appTag, const std::string& imei) {
+        (void)appTag;
+        (void)imei;
+        throw StoreError("this store cannot remove players");
+    }
+    // The removals noted after the one numbered `after`, oldest first (0: all of them), so that
+    // a running server's own index can follow them.
+    virtual std::vector<RemovedPlayer> removedSince(std::int64_t after) {
+        (void)after;
+        return {};
+    }
+    // The number of the latest removal noted (0 for none).
+    virtual std::int64_t lastRemoval() { return 0; }
 };
 
 }  // namespace rankserver

@@ -1,24 +1,26 @@
 // build/rank-server: the rank service on SQLite or PostgreSQL, ranks in memory or in Redis.
 // `--help` lists the options.
 #include "server/AccessLog.h"
+#include "server/Deployment.h"
 #include "server/HttpServer.h"
-#include "server/MemoryRankIndex.h"
-#include "server/PostgresStore.h"
+#include "server/OperatorTools.h"
 #include "server/RankService.h"
-#include "server/RedisRankIndex.h"
+#include "server/RemovalFollower.h"
 #include "server/ServerOptions.h"
-#include "server/SqliteStore.h"
 
 #include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
     using namespace rankserver;
+    if (argc > 1 && OperatorTools::isCommand(argv[1])) {
+        return OperatorTools::run(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                  std::cerr);
+    }
     std::string error;
     std::optional<ServerOptions> options =
         ServerOptions::parse(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -38,35 +40,16 @@ int main(int argc, char** argv) {
         setrlimit(RLIMIT_NOFILE, &files);
     }
     try {
-        std::unique_ptr<Store> store;
-        TableRanks* tables = nullptr;
-        if (options->store.rfind("postgres", 0) == 0) {
-            auto pg = std::make_unique<PostgresStore>(
-                options->store,
-                static_cast<std::size_t>(options->poolSize > 0 ? options->poolSize
-                                                               : options->http.workers));
-            tables = pg.get();
-            store = std::move(pg);
-        } else {
-            std::string file;
-            if (options->store.empty()) {
-                std::filesystem::create_directories(options->dataDir);
-                file = (std::filesystem::path(options->dataDir) / "rank.sqlite3").string();
-            } else {
-                file = options->store.substr(std::string("sqlite:").size());
-            }
-            store = std::make_unique<SqliteStore>(file);
-        }
-        std::unique_ptr<RankIndex> index;
-        if (options->rank == "memory") {
-            index = std::make_unique<MemoryRankIndex>();
-        } else {
-            index = std::make_unique<RedisRankIndex>(
-                options->rank, *store, tables, static_cast<std::size_t>(options->http.workers));
-        }
+        Deployment d = Deployment::open(*options);
         SystemClock clock;
-        RankService service(*store, *index, clock, options->limits);
+        RankService service(*d.store, *d.index, clock, options->limits);
         service.load();
+        // A removal from another process reaches a shared index there; an own index follows
+        // the store's notes.
+        std::unique_ptr<RemovalFollower> removals;
+        if (options->rank == "memory") {
+            removals = std::make_unique<RemovalFollower>(*d.store, *d.index);
+        }
         AccessLog log(options->accessLog == "none" ? "" : options->accessLog);
         HttpServer server(options->http, service, log);
         std::cout << "rank-server listening on " << options->http.host << ":" << server.port()

@@ -222,6 +222,40 @@ TEST_P(RankModelTest, ABestScoreFallsOutOfTheSevenDayWindow) {
     EXPECT_EQ(values("getRankJSON"), (std::vector<std::int64_t>{100, 70}));
 }
 
+// A player posting the same and falling scores again and again, among players of other values:
+// every answer as the clock walks across the window is the model's, and the player's rows stay
+// two per value however many times a value is posted.
+TEST_P(RankModelTest, RepeatedScoresDoNotPileUp) {
+    open();
+    const std::string tag = "pile";
+    auto post = [&](const std::string& imei, std::int64_t v) {
+        ask(scoresForm(tag, imei, v));
+        Model::Player& p = model.tags[tag][imei];
+        p.imei = imei;
+        p.scores.push_back({v, clock.now(), model.seq++});
+    };
+    const std::int64_t others[] = {45, 35, 25, 15};
+    for (std::size_t i = 0; i < std::size(others); ++i)
+        post("other" + std::to_string(i), others[i]);
+    // Forty posts an hour apart: the same 40, then the same 30, then 20 and 10 by turns.
+    for (int i = 0; i < 160; ++i) {
+        clock.advance(HOUR);
+        post("piler", i < 40 ? 40 : i < 80 ? 30 : i % 2 ? 20 : 10);
+        if (i % 40 == 39) checkTag(tag, "post " + std::to_string(i));
+        if (HasFatalFailure()) return;
+    }
+    std::optional<rankserver::PlayerRecord> piler = store->player(tag, "piler", clock.now());
+    ASSERT_TRUE(piler);
+    EXPECT_LE(piler->recent.size(), 2u * 4) << "rows piled up: at most two per value";
+    // Across the window, every few hours, and after a restart on the way.
+    for (int h = 0; h < 8 * 24; h += 7) {
+        clock.advance(7 * HOUR);
+        checkTag(tag, "hour " + std::to_string(h));
+        if (HasFatalFailure()) return;
+        if (h == 7 * 24 - 7) open();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RankModelTest, ::testing::ValuesIn(backendNames()),
                          [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 

@@ -1,5 +1,6 @@
-// The rank server's --store option: a PostgreSQL address is taken as given unless it carries a
-// password, which would be readable by every user of the machine in its command line.
+// The rank server's options: a PostgreSQL address is taken as given unless it carries a
+// password, which would be readable by every user of the machine in its command line; the
+// backend deadlines and the list cache's bound are read in their units.
 #include "server/ServerOptions.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,31 @@ TEST(ServerOptionsTest, APasswordInThePostgresAddressIsRefused) {
             EXPECT_NE(error.find("PGPASSWORD"), std::string::npos) << error;
             EXPECT_EQ(error.find("secret"), std::string::npos) << "the error repeats the password";
         }
+    }
+}
+
+TEST(ServerOptionsTest, BackendDeadlinesAndTheListCacheAreSettings) {
+    std::string error;
+    auto o = rankserver::ServerOptions::parse(
+        {"--pg-connect-timeout", "2.5", "--pg-statement-timeout", "0.25", "--pg-pool-wait", "1",
+         "--redis-connect-timeout", "0.1", "--redis-timeout", "3", "--list-cache-mb", "8"},
+        error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->postgresTimeouts.connectS, 3) << "libpq counts whole seconds: rounded up";
+    EXPECT_EQ(o->postgresTimeouts.statementMs, 250);
+    EXPECT_EQ(o->postgresTimeouts.poolWaitMs, 1000);
+    EXPECT_EQ(o->redisTimeouts.connectMs, 100);
+    EXPECT_EQ(o->redisTimeouts.commandMs, 3000);
+    EXPECT_EQ(o->limits.listCacheBytes, 8u << 20);
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--pg-statement-timeout", "0"},
+                                               {"--pg-pool-wait", "-1"},
+                                               {"--redis-timeout", "soon"},
+                                               {"--redis-connect-timeout", "4000"},
+                                               {"--list-cache-mb", "-1"},
+                                               {"--list-cache-mb", "65537"}}) {
+        EXPECT_FALSE(rankserver::ServerOptions::parse(bad, error)) << bad[0] << " " << bad[1];
+        EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
     }
 }
 

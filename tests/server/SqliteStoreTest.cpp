@@ -1,5 +1,6 @@
-// The SQLite store's own cases: a file from a newer server refused without a change, and a
-// file that is no store. What every store keeps is in StoreContractTest.
+// The SQLite store's own cases: a file from a newer server refused without a change, a file
+// that is no store, and a file another process holds. What every store keeps is in
+// StoreContractTest.
 #include "RankTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,22 @@ TEST(SqliteStoreTest, AFileThatIsNoStoreIsRefused) {
         std::fclose(f);
     }
     EXPECT_THROW(SqliteStore store(file), rankserver::StoreError);
+}
+
+// Another process holding the file's write lock past the busy wait (an operator's import into
+// the file of a running server): the write is unavailable for now, answered 503, not a fault.
+TEST(SqliteStoreTest, AWriteLockHeldElsewhereMakesTheStoreUnavailable) {
+    ScratchDir dir;
+    std::string file = dir.file("rank.sqlite3");
+    SqliteStore store(file);
+    store.postScore("t", "a", 5, T0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THROW(store.postScore("t", "a", 9, T0 + 1), rankserver::StoreUnavailable);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store.postScore("t", "a", 9, T0 + 1).best->value, 9);
 }
 
 }  // namespace

@@ -114,6 +114,38 @@ TEST_P(StoreContractTest, RecentScoresKeepOnlyWhatCanStillBeTheSevenDayBest) {
     EXPECT_LT(p.recent[0].seq, p.recent[1].seq);
 }
 
+TEST_P(StoreContractTest, RepeatedScoresKeepTwoRowsPerValue) {
+    std::unique_ptr<Store> store = open();
+    store->postScore("t", "a", 50, T0);
+    // The same 40 again and again, then a falling 30 again and again.
+    const int repeats = 80;
+    PlayerRecord p;
+    for (int i = 0; i < 2 * repeats; ++i) {
+        p = store->postScore("t", "a", i < repeats ? 40 : 30, T0 + 1000 + i * 1000);
+    }
+    const rankserver::TimeMs last40 = T0 + repeats * 1000;
+    const rankserver::TimeMs first30 = last40 + 1000;
+    const rankserver::TimeMs last30 = T0 + 2 * repeats * 1000;
+    EXPECT_EQ(values(p.recent), (std::vector<std::int64_t>{50, 40, 40, 30, 30}));
+    ASSERT_EQ(p.recent.size(), 5u);
+    EXPECT_EQ(p.recent[1].at, T0 + 1000) << "the first 40 still counts first";
+    EXPECT_EQ(p.recent[2].at, last40) << "the latest 40 counts longest";
+    EXPECT_EQ(p.recent[3].at, first30);
+    EXPECT_EQ(p.recent[4].at, last30);
+    // As the earlier ones leave the window, the latest of each value stays to the end.
+    auto at = [&](rankserver::TimeMs now) { return values(store->player("t", "a", now)->recent); };
+    EXPECT_EQ(at(T0 + 1000 + SEVEN_DAYS_MS), (std::vector<std::int64_t>{40, 30, 30}));
+    EXPECT_EQ(at(last40 + SEVEN_DAYS_MS - 1), (std::vector<std::int64_t>{40, 30, 30}));
+    EXPECT_EQ(at(last40 + SEVEN_DAYS_MS), (std::vector<std::int64_t>{30, 30}));
+    EXPECT_EQ(at(first30 + SEVEN_DAYS_MS), (std::vector<std::int64_t>{30}));
+    EXPECT_EQ(at(last30 + SEVEN_DAYS_MS), (std::vector<std::int64_t>{}));
+    // What a rebuild reads holds no more than the player's answer does.
+    std::size_t rows = 0;
+    store->forEachPlayer(T0, [&](const PlayerRecord& r) { rows += r.recent.size(); });
+    EXPECT_EQ(rows, 5u);
+    EXPECT_EQ(store->setName("t", "a", "n").recent.size(), 5u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest, ::testing::Values("sqlite", "postgres"),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              return param.param;
