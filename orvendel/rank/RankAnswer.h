@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,8 +35,13 @@ struct RankAnswer {
     RankExtras extras;
 };
 
+// The deepest nesting of lists and objects an answer may have: the service's answers nest
+// three levels (the answer, its dataList, an entry), and a deeper one is refused unread.
+inline constexpr size_t kMaxNesting = 32;
+
 // Decodes `body` as JSON and takes out what `kind` needs. A body that is not JSON, is not an
-// object, or lacks (or mistypes) a needed field gives !ok with the reason.
+// object, nests deeper than kMaxNesting, or lacks (or mistypes) a needed field gives !ok
+// with the reason.
 RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind);
 
 // The rank text rule: count the UTF-8 characters c of `value` and keep its first c - 1 bytes
