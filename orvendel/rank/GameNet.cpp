@@ -108,19 +108,17 @@ Handler listRequest(std::string action, RankAnswerKind kind, size_t asked, std::
             return;
         }
         braskLog("response" + shownBody(r.body));
-        RankAnswer answer = parseRankAnswer(r.body, kind);
+        RankAnswer answer = parseRankAnswer(r.body, kind, asked);
         if (!answer.ok) {
             braskLog("GameNet bad answer to " + action + ": " + answer.error);
             call(cb, target, "error");
             return;
         }
         // No more entries than were asked for: a list of a million rows would hold the game.
-        nlohmann::json& entries = answer.extras.dataList;
-        if (entries.is_array() && entries.size() > asked) {
-            braskLog("GameNet " + action + " answered " + std::to_string(entries.size()) +
+        if (answer.listEntries > asked) {
+            braskLog("GameNet " + action + " answered " + std::to_string(answer.listEntries) +
                      " entries for " + std::to_string(asked) + " asked: the last " +
-                     std::to_string(entries.size() - asked) + " are ignored");
-            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(asked), entries.end());
+                     std::to_string(answer.listEntries - asked) + " are ignored");
         }
         call(cb, target, "success", answer.extras);
     };

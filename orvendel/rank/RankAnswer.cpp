@@ -121,13 +121,36 @@ std::string rankText(std::string_view value) {
     return std::string(value.substr(0, characters - 1));
 }
 
-RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind) {
+RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind, size_t maxEntries) {
     RankAnswer answer;
     if (nestingDepth(body, kMaxNesting) > kMaxNesting) {
         answer.error = "the answer nests deeper than " + std::to_string(kMaxNesting) + " levels";
         return answer;
     }
-    Json doc = Json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+    // Entries of dataList past maxEntries are read but never kept: a list of a million
+    // entries costs no more memory than one of maxEntries.
+    bool inList = false;
+    std::string key;
+    size_t entries = 0;
+    Json::parser_callback_t keepEntry = [&](int depth, Json::parse_event_t event, Json& value) {
+        using Event = Json::parse_event_t;
+        if (depth == 1) {
+            if (event == Event::key) key = value.get<std::string>();
+            if (event == Event::array_start && key == "dataList") {
+                inList = true;
+                entries = 0;
+            } else if (event == Event::array_end || event == Event::object_start ||
+                       event == Event::value) {
+                inList = false;
+            }
+            return true;
+        }
+        if (!inList || depth != 2) return true;
+        if (event != Event::object_start && event != Event::array_start && event != Event::value)
+            return true;
+        return ++entries <= maxEntries;
+    };
+    Json doc = Json::parse(body.begin(), body.end(), keepEntry, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
         answer.error = "the answer is not JSON";
         return answer;
@@ -163,6 +186,7 @@ RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind) {
                     list == doc.end() ? "the answer has no dataList" : "dataList is not a list";
                 return answer;
             }
+            answer.listEntries = entries;
             answer.extras.rankText = rankText(*text);
             answer.extras.dataList = std::move(*list);
             break;

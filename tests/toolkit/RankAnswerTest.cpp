@@ -134,3 +134,32 @@ TEST(RankAnswerTest, ABadValueIsNamedWithoutPrintingItWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries past the bound are counted but never kept, whatever they are; other lists of the
+// answer are not entries.
+TEST(RankAnswerTest, AListKeepsTheFirstEntriesUpToTheBoundAndCountsThemAll) {
+    struct Case {
+        std::string list;
+        size_t max;
+        std::string kept;
+        size_t counted;
+    } cases[] = {
+        {R"([{"index":1},{"index":2},{"index":3}])", 2, R"([{"index":1},{"index":2}])", 3},
+        {R"([1,[2,[3]],{"a":[4]},"x",null])", 3, R"([1,[2,[3]],{"a":[4]}])", 5},
+        {R"([1,2])", 2, "[1,2]", 2},
+        {"[]", 0, "[]", 0},
+        {"[{}]", 0, "[]", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string body =
+            R"({"other":[9,9,9],"nowUserRank":"1名","dataList":)" + c.list + R"(,"more":[7]})";
+        RankAnswer a = parseRankAnswer(body, RankAnswerKind::List, c.max);
+        ASSERT_TRUE(a.ok) << a.error;
+        EXPECT_EQ(a.extras.dataList.dump(), c.kept) << c.list;
+        EXPECT_EQ(a.listEntries, c.counted) << c.list;
+    }
+}
+
+}  // namespace
