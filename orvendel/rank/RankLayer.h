@@ -40,7 +40,7 @@ public:
     static constexpr size_t kNumberShown = 12;
     static constexpr const char* kEllipsis = "…";
     // The room kept between a column's text and the next column, px.
-    static constexpr double kColumnGap = 6;
+    static constexpr double kColumnGap = 16;
 
     // `bgImg` empty: no background. (`x`, `y`, `width`, `height`): the list's rectangle in
     // the RankLayer's coordinates. Rows are `width` x `itemHeight`; their labels start at
