@@ -1,5 +1,6 @@
-// The rank client's answers: any body gives the values of an operation or one reason, for
-// each kind of answer, and the rank text never runs past the text.
+// The rank client's answers: any body (up to a mebibyte, deeply nested or not) gives the
+// values of an operation or one short reason, for each kind of answer, and the rank text
+// never runs past the text.
 #include "FuzzSupport.h"
 
 #include "orvendel/rank/RankAnswer.h"
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       orvendel::RankAnswerKind::UserRank}) {
         auto answer = orvendel::parseRankAnswer(body, kind);
         if (!answer.ok && answer.error.empty()) fuzzing::broken("a refusal without a reason");
+        // The reason goes into one log line: it names a bad value, never prints it whole.
+        if (answer.error.size() > 512) fuzzing::broken("a reason longer than a line");
         if (answer.ok && kind == orvendel::RankAnswerKind::List &&
             !answer.extras.dataList.is_array())
             fuzzing::broken("a list answer without a list");

@@ -1,6 +1,7 @@
 #include "orvendel/init.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/PrintableText.h"
 
 namespace orvendel {
 
@@ -22,8 +23,9 @@ bool braskLogEnabled() {
 
 void braskLog(std::string_view str) {
     if (!braskLogEnabled()) return;
+    // Log lines carry what the service sent: a control byte must not reach the terminal.
     std::string line = "braskLog   ";
-    line += str;
+    line += engine::printableText(str);
     engine::Console::write(line);
 }
 

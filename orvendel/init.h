@@ -21,7 +21,8 @@ void OrvendelInit(std::string packAgeName, std::optional<bool> showLog = std::nu
 // Whether braskLog writes lines now.
 bool braskLogEnabled();
 
-// Writes the console line "braskLog   " followed by `str`, while the log is on.
+// Writes the console line "braskLog   " followed by `str`, while the log is on; control
+// bytes and broken UTF-8 in `str` are written as \xNN (engine::printableText).
 void braskLog(std::string_view str);
 
 // A number is written in decimal (integers as integers, others in their shortest form that

@@ -48,17 +48,22 @@ void TweenAction::onStop() {
     registered_ = false;
 }
 
+// Every value is computed from the start value, the eased progress of the elapsed time and
+// the target, never by adding a step per frame: a tween is at the same value at the same
+// instant whatever the frame rate, and ends exactly on its target (std::lerp gives the end
+// value itself at p = 1).
+
 void MoveBy::begin() {
     from_ = target_->getPosition();
-    previous_ = {0, 0};
+    placed_ = from_;
 }
 
 void MoveBy::apply(double p) {
-    // Relative: other moves of the same node add up instead of fighting.
-    Vec2 now = delta_ * p;
-    Vec2 pos = target_->getPosition() + (now - previous_);
-    previous_ = now;
-    target_->setPosition(pos);
+    // Relative: whatever other actions moved the node by since this move last placed it is
+    // carried along, so that two moves of one node add up instead of fighting.
+    from_ = from_ + (target_->getPosition() - placed_);
+    placed_ = p == 1.0 ? from_ + delta_ : from_ + delta_ * p;
+    target_->setPosition(placed_);
 }
 
 void MoveTo::begin() {
@@ -66,7 +71,7 @@ void MoveTo::begin() {
 }
 
 void MoveTo::apply(double p) {
-    target_->setPosition(from_ + (to_ - from_) * p);
+    target_->setPosition({std::lerp(from_.x, to_.x, p), std::lerp(from_.y, to_.y, p)});
 }
 
 void ScaleTo::begin() {
@@ -75,8 +80,8 @@ void ScaleTo::begin() {
 }
 
 void ScaleTo::apply(double p) {
-    target_->setScaleX(fromX_ + (toX_ - fromX_) * p);
-    target_->setScaleY(fromY_ + (toY_ - fromY_) * p);
+    target_->setScaleX(std::lerp(fromX_, toX_, p));
+    target_->setScaleY(std::lerp(fromY_, toY_, p));
 }
 
 void FadeTo::begin() {
@@ -84,7 +89,7 @@ void FadeTo::begin() {
 }
 
 void FadeTo::apply(double p) {
-    double v = from_ + (static_cast<double>(to_) - from_) * p;
+    const double v = std::lerp(static_cast<double>(from_), static_cast<double>(to_), p);
     target_->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)));
 }
 

@@ -1,5 +1,7 @@
 // Continuous actions: moves, scales and fades over a duration, brought to each event's
-// instant by the clock, optionally through an easing curve.
+// instant by the clock, optionally through an easing curve. Each value is a function of the
+// start value, the elapsed time and the target (and, for a relative move, of what other
+// actions moved the node by), so it is the same at any frame rate and exact at the end.
 #pragma once
 
 #include "engine/action/Action.h"
@@ -46,8 +48,8 @@ protected:
 
 private:
     Vec2 delta_;
-    Vec2 from_;
-    Vec2 previous_;
+    Vec2 from_;    // the start, plus what other actions have moved the node by since
+    Vec2 placed_;  // where this move last put the node
 };
 
 class MoveTo : public TweenAction {

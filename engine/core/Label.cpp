@@ -1,5 +1,7 @@
 #include "engine/core/Label.h"
 
+#include "engine/core/Console.h"
+#include "engine/core/PrintableText.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
@@ -42,11 +44,22 @@ void Label::setAlignment(TextAlign align) {
 
 void Label::rerender() {
     ++renderCount_;
-    SDL_Surface* surface = SystemFont::render(text_, family_, fontSize_, align_);
+    // Measured first: drawing a text only to find it too large would already have taken the
+    // memory.
+    const Size size = SystemFont::measure(text_, family_, fontSize_);
+    const bool tooLarge =
+        size.width > kMaxSide || size.height > kMaxSide || size.width * size.height > kMaxPixels;
+    if (tooLarge) {
+        Console::write("label not drawn: " + std::to_string(static_cast<long>(size.width)) + " x " +
+                       std::to_string(static_cast<long>(size.height)) + " px is too large for \"" +
+                       printableText(text_, 40) + "\"");
+    }
+    SDL_Surface* surface =
+        tooLarge ? nullptr : SystemFont::render(text_, family_, fontSize_, align_);
     if (image_) {
         image_->replaceSurface(surface);
     } else {
-        image_ = std::make_shared<Image>("label \"" + text_ + "\"", surface);
+        image_ = std::make_shared<Image>("label \"" + printableText(text_, 40) + "\"", surface);
     }
     if (image_->width() > 0) {
         setContentSize(

@@ -15,6 +15,12 @@ class Image;
 
 class Label : public Node {
 public:
+    // The largest text a label draws, in px: a side of a GPU texture, and a surface of 16 MB.
+    // A text that would need more (a megabyte of name on one line) is not drawn at all: one
+    // console line says so and the label stays empty, one line high.
+    static constexpr int kMaxSide = 8192;
+    static constexpr double kMaxPixels = 4.0 * 1024 * 1024;
+
     Label(std::string text, std::string fontFamily, int fontSize, Color3B color = {},
           TextAlign align = TextAlign::Center);
 
@@ -31,7 +37,7 @@ public:
 
     // How many times the text has been rendered (tests).
     int renderCount() const { return renderCount_; }
-    // The rendered text (0x0 when empty).
+    // The rendered text (0x0 when empty or refused as too large).
     const std::shared_ptr<Image>& image() const { return image_; }
 
     std::string className() const override { return "Label"; }

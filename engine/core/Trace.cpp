@@ -2,6 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
+#include "engine/core/OutputFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,9 +27,10 @@ bool Trace::open(const std::string& path) {
     close();
     state().error.clear();
     state().path = path;
-    state().file = std::fopen(path.c_str(), "w");
+    std::string why;
+    state().file = openOutputFile(path, why);
     if (!state().file) {
-        state().error = "cannot write the trace " + path + " (" + std::strerror(errno) + ")";
+        state().error = "cannot write the trace " + path + " (" + why + ")";
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/OutputFile.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -17,9 +18,10 @@ FrameTimes::~FrameTimes() {
 
 bool FrameTimes::openLog(const std::string& path) {
     if (log_) std::fclose(log_);
-    log_ = std::fopen(path.c_str(), "w");
+    std::string why;
+    log_ = openOutputFile(path, why);
     if (!log_) {
-        Console::write("frame log cannot be written: " + path);
+        Console::write("frame log cannot be written: " + path + " (" + why + ")");
         return false;
     }
     std::fputs("frame work_ms present_ms interval_ms\n", log_);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
+#include "engine/core/OutputFile.h"
 #include "engine/platform/FixedWidthScaling.h"
 #include "engine/render/SdlRenderer.h"
 
@@ -95,18 +96,16 @@ bool renderScreenshot(const std::string& pngPath, int width, int height) {
         Console::write("screenshot cannot be encoded: " + pngPath + " (" + IMG_GetError() + ")");
         return false;
     }
-    std::FILE* file = std::fopen(pngPath.c_str(), "wb");
+    std::string why;
+    std::FILE* file = openOutputFile(pngPath, why);
     bool ok = file && std::fwrite(png->data(), 1, png->size(), file) == png->size() &&
               std::fflush(file) == 0;
-    int error = errno;
+    if (file && !ok) why = std::strerror(errno);
     if (file && std::fclose(file) != 0 && ok) {
         ok = false;
-        error = errno;
+        why = std::strerror(errno);
     }
-    if (!ok) {
-        Console::write("screenshot cannot be written: " + pngPath + " (" + std::strerror(error) +
-                       ")");
-    }
+    if (!ok) Console::write("screenshot cannot be written: " + pngPath + " (" + why + ")");
     return ok;
 }
 

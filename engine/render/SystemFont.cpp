@@ -171,6 +171,25 @@ SDL_Surface* SystemFont::render(const std::string& text, const std::string& fami
     return out;
 }
 
+Size SystemFont::measure(const std::string& text, const std::string& family, int size) {
+    if (text.empty()) return {0, 0};
+    TTF_Font* font = openFont(faceFor(family, text), size);
+    if (!font) return {0, 0};
+    std::vector<std::string> lines = splitLines(text);
+    int width = 0;
+    for (const std::string& line : lines) {
+        int w = 0, h = 0;
+        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0)
+            width = std::max(width, w);
+    }
+    if (width == 0) return {0, 0};
+    const int height =
+        lines.size() == 1
+            ? TTF_FontHeight(font)
+            : TTF_FontLineSkip(font) * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+    return {static_cast<double>(width), static_cast<double>(height)};
+}
+
 void SystemFont::clearCache() {
     for (auto& [key, font] : openFonts()) {
         if (font) TTF_CloseFont(font);

@@ -31,6 +31,10 @@ public:
     static SDL_Surface* render(const std::string& text, const std::string& family, int size,
                                TextAlign align);
 
+    // The size in px of the surface render() would make for `text`, found without drawing it
+    // (0 x 0 for empty text or when no font opens).
+    static Size measure(const std::string& text, const std::string& family, int size);
+
     // The height of one line of text at `size` px in `family` (0 when no font opens).
     static int lineHeight(const std::string& family, int size);
 

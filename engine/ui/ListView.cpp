@@ -56,8 +56,13 @@ void ListView::setGravity(Gravity gravity) {
 void ListView::pushBackItem(std::shared_ptr<Node> row) {
     if (!row) return;
     inner_->addChild(row);
+    // Rows hang down from the inner node's top edge, so a new last row moves none of the
+    // others: only it is placed, and building a list of n rows stays linear.
+    placeRow(*row, innerHeight_);
+    tops_.push_back(innerHeight_);
+    innerHeight_ += row->getBoundingBox().height;
     items_.push_back(std::move(row));
-    layOut();
+    scrollTo(offset_);
 }
 
 void ListView::removeAllItems() {
@@ -78,20 +83,24 @@ void ListView::scrollTo(double offset) {
 }
 
 void ListView::layOut() {
-    const double width = getContentSize().width;
     tops_.clear();
     double top = 0;
     for (const auto& row : items_) {
-        const Rect box = row->getBoundingBox();
-        const double x = gravity_ == Gravity::Left    ? 0
-                         : gravity_ == Gravity::Right ? width - box.width
-                                                      : (width - box.width) / 2;
         tops_.push_back(top);
-        placeBox(*row, {x, -(top + box.height)});
-        top += box.height;
+        placeRow(*row, top);
+        top += row->getBoundingBox().height;
     }
     innerHeight_ = top;
     scrollTo(offset_);
+}
+
+void ListView::placeRow(Node& row, double top) const {
+    const double width = getContentSize().width;
+    const Rect box = row.getBoundingBox();
+    const double x = gravity_ == Gravity::Left    ? 0
+                     : gravity_ == Gravity::Right ? width - box.width
+                                                  : (width - box.width) / 2;
+    placeBox(row, {x, -(top + box.height)});
 }
 
 bool ListView::isItemVisible(size_t index) const {

@@ -77,6 +77,8 @@ private:
     bool handleTouch(TouchPhase phase, const Touch& touch);
     bool handleScroll(Vec2 worldPoint, double notches);
     void layOut();
+    // Places one row across the list with its top edge `top` below the inner node's top.
+    void placeRow(Node& row, double top) const;
     void emit(Event::Kind kind, int row);
 
     std::shared_ptr<Node> inner_;  // holds the rows; moved to scroll

@@ -2,6 +2,7 @@
 
 #include "engine/action/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/Trace.h"
 #include "engine/net/Digest.h"
 #include "engine/net/HttpClient.h"
@@ -26,6 +27,13 @@ using Handler = std::function<void(const HttpResult&)>;
 // The list length asked for: the overall list is long, everything else asks for ten.
 const char* const kLongList = "50";
 const char* const kShortList = "10";
+// How much of an answer's body a log line shows: enough to read a normal answer, never
+// megabytes on the console.
+constexpr size_t kBodyShown = 1024;
+
+std::string shownBody(const std::string& body) {
+    return engine::printableText(body, kBodyShown);
+}
 
 // The identifier of this request: the host's text, even an empty one; the fallback only
 // when the host gives nothing.
@@ -80,14 +88,14 @@ Handler plainPost(std::any target, RankCallback callBackFunc) {
             braskLog(std::to_string(r.status));
             return;
         }
-        braskLog(r.body);
+        braskLog(shownBody(r.body));
         call(cb, target, "success");
     };
 }
 
-Handler listRequest(std::string action, RankAnswerKind kind, std::any target,
+Handler listRequest(std::string action, RankAnswerKind kind, size_t asked, std::any target,
                     RankCallback callBackFunc) {
-    return [action = std::move(action), kind, target = std::move(target),
+    return [action = std::move(action), kind, asked, target = std::move(target),
             cb = std::move(callBackFunc)](const HttpResult& r) {
         if (!r.completed) {
             braskLog(failureLine(r));
@@ -99,12 +107,18 @@ Handler listRequest(std::string action, RankAnswerKind kind, std::any target,
             call(cb, target, "error");
             return;
         }
-        braskLog("response" + r.body);
-        RankAnswer answer = parseRankAnswer(r.body, kind);
+        braskLog("response" + shownBody(r.body));
+        RankAnswer answer = parseRankAnswer(r.body, kind, asked);
         if (!answer.ok) {
             braskLog("GameNet bad answer to " + action + ": " + answer.error);
             call(cb, target, "error");
             return;
+        }
+        // No more entries than were asked for: a list of a million rows would hold the game.
+        if (answer.listEntries > asked) {
+            braskLog("GameNet " + action + " answered " + std::to_string(answer.listEntries) +
+                     " entries for " + std::to_string(asked) + " asked: the last " +
+                     std::to_string(answer.listEntries - asked) + " are ignored");
         }
         call(cb, target, "success", answer.extras);
     };
@@ -114,9 +128,10 @@ void list(const char* action, const char* userNumbers, RankAnswerKind kind, std:
           RankCallback callBackFunc) {
     call(callBackFunc, target, "start");
     std::string imei = identifier();
+    const size_t asked = std::stoul(userNumbers);
     send(action,
          {{"userNumbers", userNumbers}, {"appTag", appTag}, {"imei", imei}, {"action", action}},
-         listRequest(action, kind, std::move(target), std::move(callBackFunc)));
+         listRequest(action, kind, asked, std::move(target), std::move(callBackFunc)));
 }
 
 // A score given as text: a whole decimal number that fits, or nothing.
@@ -167,7 +182,7 @@ void braskSetAllData(const std::string& name, const std::string& words, int64_t 
                  return;
              }
              if (r.status != 200) braskLog("code" + std::to_string(r.status));
-             braskLog(r.body);
+             braskLog(shownBody(r.body));
          });
 }
 
@@ -208,7 +223,7 @@ void braskSetScores(int64_t scores, std::any target, RankCallback callBackFunc) 
                  braskLog(" setScores(scores)" + std::to_string(r.status));
                  return;
              }
-             braskLog(r.body);
+             braskLog(shownBody(r.body));
              RankAnswer answer = parseRankAnswer(r.body, RankAnswerKind::Scores);
              if (!answer.ok) {
                  braskLog("GameNet bad answer to scores: " + answer.error);
@@ -237,7 +252,8 @@ void getUserRank(std::any target, RankCallback callBackFunc) {
 void braskSetAllData(const std::string& name, const std::string& words, const std::string& scores) {
     auto n = scoreOf(scores);
     if (!n) {
-        braskLog("GameNet setAllData not sent: the score \"" + scores + "\" is not a whole number");
+        braskLog("GameNet setAllData not sent: the score \"" + engine::printableText(scores, 60) +
+                 "\" is not a whole number");
         return;
     }
     braskSetAllData(name, words, *n);
@@ -246,7 +262,8 @@ void braskSetAllData(const std::string& name, const std::string& words, const st
 void braskSetScores(const std::string& scores, std::any target, RankCallback callBackFunc) {
     auto n = scoreOf(scores);
     if (!n) {
-        braskLog("GameNet scores not sent: the score \"" + scores + "\" is not a whole number");
+        braskLog("GameNet scores not sent: the score \"" + engine::printableText(scores, 60) +
+                 "\" is not a whole number");
         errorLater(std::move(target), std::move(callBackFunc));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/render/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -46,15 +47,70 @@ std::optional<std::string> asText(const Json& v) {
     return std::nullopt;
 }
 
-// A value for an error line: short enough to stay one readable line.
+// How deeply arrays and objects nest in `body`, stopping as soon as it passes `limit`. A plain
+// scan of the bytes (strings and their escapes skipped), so that no deep answer is ever
+// built, printed or freed by recursion.
+size_t nestingDepth(std::string_view body, size_t limit) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : body) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                inString = true;
+                break;
+            case '[':
+            case '{':
+                deepest = std::max(deepest, ++depth);
+                if (deepest > limit) return deepest;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return deepest;
+}
+
+// A prefix of `text` of at most `max` bytes that ends on a character boundary.
+std::string_view prefix(std::string_view text, size_t max) {
+    if (text.size() <= max) return text;
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+// A value for an error line: short enough to stay one readable line, and made without
+// printing the whole value (a text is cut before it is quoted; a list or an object is only
+// named with its size).
 std::string shown(const Json& v) {
     constexpr size_t kMax = 60;
-    std::string text = v.dump();
-    if (text.size() <= kMax) return text;
-    size_t cut = kMax;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut) + "...";
-    return text;
+    if (v.is_array()) return "a list of " + std::to_string(v.size()) + " values";
+    if (v.is_object()) return "an object of " + std::to_string(v.size()) + " fields";
+    if (v.is_string()) {
+        const auto& s = v.get_ref<const std::string&>();
+        std::string_view cut = prefix(s, kMax);
+        std::string text =
+            Json(std::string(cut)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        if (cut.size() < s.size()) {
+            text.pop_back();  // the closing quote: the text goes on
+            text += "...";
+        }
+        return text;
+    }
+    return v.dump();
 }
 
 }  // namespace
@@ -65,9 +121,36 @@ std::string rankText(std::string_view value) {
     return std::string(value.substr(0, characters - 1));
 }
 
-RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind) {
+RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind, size_t maxEntries) {
     RankAnswer answer;
-    Json doc = Json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+    if (nestingDepth(body, kMaxNesting) > kMaxNesting) {
+        answer.error = "the answer nests deeper than " + std::to_string(kMaxNesting) + " levels";
+        return answer;
+    }
+    // Entries of dataList past maxEntries are read but never kept: a list of a million
+    // entries costs no more memory than one of maxEntries.
+    bool inList = false;
+    std::string key;
+    size_t entries = 0;
+    Json::parser_callback_t keepEntry = [&](int depth, Json::parse_event_t event, Json& value) {
+        using Event = Json::parse_event_t;
+        if (depth == 1) {
+            if (event == Event::key) key = value.get<std::string>();
+            if (event == Event::array_start && key == "dataList") {
+                inList = true;
+                entries = 0;
+            } else if (event == Event::array_end || event == Event::object_start ||
+                       event == Event::value) {
+                inList = false;
+            }
+            return true;
+        }
+        if (!inList || depth != 2) return true;
+        if (event != Event::object_start && event != Event::array_start && event != Event::value)
+            return true;
+        return ++entries <= maxEntries;
+    };
+    Json doc = Json::parse(body.begin(), body.end(), keepEntry, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
         answer.error = "the answer is not JSON";
         return answer;
@@ -103,6 +186,7 @@ RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind) {
                     list == doc.end() ? "the answer has no dataList" : "dataList is not a list";
                 return answer;
             }
+            answer.listEntries = entries;
             answer.extras.rankText = rankText(*text);
             answer.extras.dataList = std::move(*list);
             break;

@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -32,11 +34,22 @@ struct RankAnswer {
     bool ok = false;
     std::string error;  // why not, in a few words, when !ok
     RankExtras extras;
+    // A list answer: how many entries its dataList held, those left out (see maxEntries)
+    // included.
+    size_t listEntries = 0;
 };
 
+// The deepest nesting of lists and objects an answer may have: the service's answers nest
+// three levels (the answer, its dataList, an entry), and a deeper one is refused unread.
+inline constexpr size_t kMaxNesting = 32;
+
 // Decodes `body` as JSON and takes out what `kind` needs. A body that is not JSON, is not an
-// object, or lacks (or mistypes) a needed field gives !ok with the reason.
-RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind);
+// object, nests deeper than kMaxNesting, or lacks (or mistypes) a needed field gives !ok
+// with the reason.
+// A list answer keeps the first `maxEntries` entries of dataList and leaves out the rest while
+// it is read.
+RankAnswer parseRankAnswer(std::string_view body, RankAnswerKind kind,
+                           size_t maxEntries = std::numeric_limits<size_t>::max());
 
 // The rank text rule: count the UTF-8 characters c of `value` and keep its first c - 1 bytes
 // ("12名" gives "12"; one character gives ""). A byte that does not belong to a well-formed

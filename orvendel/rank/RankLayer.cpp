@@ -1,7 +1,9 @@
 #include "orvendel/rank/RankLayer.h"
 
 #include "engine/core/Label.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/Sprite.h"
+#include "engine/render/Utf8.h"
 #include "orvendel/init.h"
 #include "orvendel/rank/GameNet.h"
 
@@ -33,6 +35,14 @@ std::optional<std::string> columnText(const nlohmann::json& entry, const char* k
     return std::nullopt;
 }
 
+// The first `characters` characters of `text`, with the ellipsis when anything was cut.
+std::string shortened(const std::string& text, size_t characters) {
+    bool cut = false;
+    std::string shown(engine::utf8Prefix(text, characters, &cut));
+    if (cut) shown += RankLayer::kEllipsis;
+    return shown;
+}
+
 }  // namespace
 
 std::shared_ptr<RankLayer> RankLayer::create(const std::string& bgImg, double x, double y,
@@ -52,7 +62,8 @@ RankLayer::RankLayer(const std::string& bgImg, double x, double y, double width,
                      double itemHeight, double padding, int itemFontSize,
                      engine::Color3B itemFontColor, std::string itemBackImage, std::any nowTarget,
                      Callback callBackFunc)
-    : itemHeight_(itemHeight),
+    : rowWidth_(width),
+      itemHeight_(itemHeight),
       padding_(padding),
       itemFontSize_(itemFontSize),
       itemFontColor_(itemFontColor),
@@ -91,13 +102,16 @@ void RankLayer::showList(const nlohmann::json& dataList) {
 
 std::shared_ptr<engine::Node> RankLayer::makeRow(const nlohmann::json& entry,
                                                  size_t position) const {
-    const std::optional<std::string> index = columnText(entry, "index");
-    const std::optional<std::string> value = columnText(entry, "value");
+    std::optional<std::string> index = columnText(entry, "index");
+    std::optional<std::string> value = columnText(entry, "value");
     std::optional<std::string> name = entry.is_object() && entry.contains("userName")
                                           ? columnText(entry, "userName")
                                           : std::nullopt;
+    if (index) index = shortened(*index, kNumberShown);
+    if (value) value = shortened(*value, kNumberShown);
     if (name) {
-        braskLog("RankLayer" + *name);
+        braskLog("RankLayer" + engine::printableText(*name, 256));
+        name = shortened(*name, kNameShown);
     } else {
         name = kNoNamePrefix + index.value_or("");
     }
@@ -109,17 +123,22 @@ std::shared_ptr<engine::Node> RankLayer::makeRow(const nlohmann::json& entry,
     const int64_t parity = number.value_or(static_cast<int64_t>(position) + 1);
     auto image = engine::Sprite::create(parity % 2 == 0 ? kEvenRowImage : kOddRowImage);
 
-    auto addColumn = [&](const std::optional<std::string>& text, double x) {
+    auto addColumn = [&](const std::optional<std::string>& text, double x, double room) {
         if (!text) return;
         auto label = std::make_shared<engine::Label>(*text, kFont, itemFontSize_, itemFontColor_,
                                                      engine::TextAlign::Left);
         label->setAnchorPoint({0, 0});
         label->setPosition(x, 0);
+        // "WWWWWWWW" is wider than its column: it is drawn smaller rather than over the score.
+        const double width = label->getContentSize().width;
+        if (room > 0 && width > room) label->setScale(room / width);
         image->addChild(label);
     };
-    addColumn(index, padding_);
-    addColumn(name, padding_ + kNameColumn);
-    addColumn(value, padding_ + kValueColumn);
+    addColumn(index, padding_, kNameColumn - kColumnGap);
+    addColumn(name, padding_ + kNameColumn, kValueColumn - kNameColumn - kColumnGap);
+    const double imageWidth = image->getContentSize().width;
+    const double rowEnd = imageWidth > 0 ? imageWidth : rowWidth_;
+    addColumn(value, padding_ + kValueColumn, rowEnd - (padding_ + kValueColumn) - kColumnGap);
 
     auto row = std::make_shared<engine::Node>();
     const double width = lv_->getContentSize().width;

@@ -33,6 +33,14 @@ public:
     static constexpr double kNameColumn = 70;
     static constexpr double kValueColumn = 310;
     static constexpr const char* kFont = "Arial";
+    // What a column shows of a text from the service: a name its first 8 characters, a
+    // number (index, value) its first 12, each followed by kEllipsis when cut. A column's
+    // text wider than the column is drawn smaller to fit it.
+    static constexpr size_t kNameShown = 8;
+    static constexpr size_t kNumberShown = 12;
+    static constexpr const char* kEllipsis = "…";
+    // The room kept between a column's text and the next column, px.
+    static constexpr double kColumnGap = 16;
 
     // `bgImg` empty: no background. (`x`, `y`, `width`, `height`): the list's rectangle in
     // the RankLayer's coordinates. Rows are `width` x `itemHeight`; their labels start at
@@ -53,6 +61,7 @@ public:
     const std::optional<std::string>& getUserRank() const { return nowRank_; }
     // Appends one row per entry of `dataList` (an array of objects with index, userName and
     // value; anything else adds nothing). Missing fields leave their column empty.
+    // Texts are cut and fitted to their columns (see kNameShown).
     void showList(const nlohmann::json& dataList);
 
     engine::ListView& listView() const { return *lv_; }
@@ -65,6 +74,7 @@ private:
                   const nlohmann::json& dataList);
     std::shared_ptr<engine::Node> makeRow(const nlohmann::json& entry, size_t position) const;
 
+    double rowWidth_;
     double itemHeight_;
     double padding_;
     int itemFontSize_;

@@ -2,6 +2,7 @@
 
 #include "engine/action/Actions.h"
 #include "engine/core/Console.h"
+#include "engine/core/PrintableText.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Utf8.h"
 #include "engine/storage/PreferenceStore.h"
@@ -53,6 +54,8 @@ constexpr double kExitScale = 1.5;
 constexpr double kLoadingFrameSeconds = 0.02;
 constexpr uint8_t kDimAlpha = 130;
 constexpr double kPanelCloseSeconds = 0.15;
+// The most characters of a rank text the rank label shows.
+constexpr size_t kRankTextShown = 12;
 // On the name panel (580 x 320), in its own coordinates: the field's line and the button.
 constexpr engine::Vec2 kNameLabelAt{45, 174};
 constexpr engine::Vec2 kFieldAt{290, 174};
@@ -203,9 +206,13 @@ void SelectScene::onData(const std::string& status, int generation) {
             loading_.reset();
         }
         const std::string rank = layer_ ? layer_->getUserRank().value_or("") : "";
+        // The service's rank text is shown only as far as the label's line has room.
+        bool cut = false;
+        std::string shown(engine::utf8Prefix(rank, kRankTextShown, &cut));
+        if (cut) shown += RankLayer::kEllipsis;
         const Words& w = words(cn_);
-        if (userRankLabel_) userRankLabel_->setString(w.rankBefore + rank + w.rankAfter);
-        engine::Console::write("当前用户排名为" + rank);
+        if (userRankLabel_) userRankLabel_->setString(w.rankBefore + shown + w.rankAfter);
+        engine::Console::write("当前用户排名为" + engine::printableText(rank, 256));
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +57,21 @@ protected:
         int spawned = ::posix_spawn(&pid, PLIMZO_BINARY, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return r;
+        // A run that blocks (on a FIFO nobody reads) is ended after a generous while: the test
+        // fails instead of hanging.
         int status = 0;
-        if (::waitpid(pid, &status, 0) != pid) return r;
+        pid_t waited = 0;
+        for (int i = 0; i < 600 && waited == 0; ++i) {
+            waited = ::waitpid(pid, &status, WNOHANG);
+            if (waited == 0) ::usleep(50000);
+        }
+        if (waited == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            r.stderrLines.push_back("(the run did not end: killed)");
+            return r;
+        }
+        if (waited != pid) return r;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream in(errors);
         for (std::string line; std::getline(in, line);) r.stderrLines.push_back(line);
@@ -68,10 +83,13 @@ TEST_F(OutputFailureTest, EachFailureExitsNonZeroWithOneLineOnStandardError) {
     const std::string prefs = (dir / "prefs.dat").string();
     fs::create_directory(dir / "folder");
     std::ofstream(dir / "nul.script", std::ios::binary) << std::string("0.5 tap 1 2\0x\n", 14);
+    // A FIFO that nothing reads: opening it for writing would wait for ever.
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::vector<std::string> args;  // after --headless --until 0.2 --prefs FILE
-        const char* line;               // the start of the one line on stderr
+        std::string line;               // the start of the one line on stderr
     };
     const Case cases[] = {
         {"a screenshot in a missing folder",
@@ -83,6 +101,12 @@ TEST_F(OutputFailureTest, EachFailureExitsNonZeroWithOneLineOnStandardError) {
         {"a trace on a full disk",
          {"--trace", "/dev/full"},
          "plimzo: cannot write the trace /dev/full"},
+        {"a trace to a FIFO",
+         {"--trace", fifo},
+         "plimzo: cannot write the trace " + fifo + " (not a regular file)"},
+        {"a screenshot to a FIFO",
+         {"--screenshot", "0.1:" + fifo},
+         "plimzo: screenshot failed: " + fifo},
         {"a trace in a missing folder",
          {"--trace", (dir / "missing" / "t.jsonl").string()},
          "plimzo: cannot write the trace "},

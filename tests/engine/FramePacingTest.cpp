@@ -7,6 +7,8 @@
 #include "engine/platform/FrameTimes.h"
 #include "engine/render/Renderer.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -117,13 +119,26 @@ TEST(FrameTimesTest, TheIntervalIsTakenAtThePresentNotAtTheFrameStart) {
 }
 
 TEST(FrameTimesTest, ALogThatCannotBeWrittenIsOneConsoleLine) {
-    testsupport::ConsoleCapture console;
-    FrameTimes times;
-    EXPECT_FALSE(times.openLog("/nonexistent-dir/frames.txt"));
-    times.record(1, 2, 3);  // and frames go on
-    EXPECT_EQ(
-        console.lines,
-        (std::vector<std::string>{"frame log cannot be written: /nonexistent-dir/frames.txt"}));
+    // A FIFO that nothing reads would hold the window at its first frame: it is refused.
+    std::string dir = (std::filesystem::temp_directory_path() / "plimzo-frames-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path, line;
+    } cases[] = {
+        {"/nonexistent-dir/frames.txt",
+         "frame log cannot be written: /nonexistent-dir/frames.txt (No such file or directory)"},
+        {fifo, "frame log cannot be written: " + fifo + " (not a regular file)"},
+    };
+    for (const auto& c : cases) {
+        testsupport::ConsoleCapture console;
+        FrameTimes times;
+        EXPECT_FALSE(times.openLog(c.path));
+        times.record(1, 2, 3);  // and frames go on
+        EXPECT_EQ(console.lines, (std::vector<std::string>{c.line}));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -196,4 +196,42 @@ TEST_F(LabelTest, AnEmptyLabelDrawsNothingAndStandsOneLineHigh) {
     EXPECT_EQ(label->getContentSize().width, 0);
 }
 
+// A text whose surface would pass the size limit is not drawn at all (no surface is made for
+// it), with one line; a text within it is drawn as always, and the label recovers when its
+// text shrinks again.
+TEST_F(LabelTest, ATextTooLargeToDrawIsRefusedWithOneLine) {
+    testsupport::ConsoleCapture console;
+    std::string manyLines;
+    for (int i = 0; i < 400; ++i) manyLines += "line\n";
+    struct Case {
+        std::string name, text;
+        bool drawn;
+    } cases[] = {
+        {"a short name", "WWWWWWWW", true},
+        {"a wide line", std::string(20000, 'W'), false},
+        {"half a megabyte", std::string(500000, 'x'), false},
+        {"tall", manyLines, false},
+        {"wide and within", std::string(150, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.lines.clear();
+        auto label = std::make_shared<Label>(c.text, "Sans", 30);
+        if (c.drawn) {
+            EXPECT_GT(label->image()->width(), 0);
+            EXPECT_TRUE(console.lines.empty());
+            continue;
+        }
+        EXPECT_EQ(label->image()->width(), 0);
+        EXPECT_FALSE(label->image()->holdsPixels());
+        EXPECT_EQ(label->getContentSize().width, 0);
+        EXPECT_EQ(label->getContentSize().height, SystemFont::lineHeight("Sans", 30));
+        ASSERT_EQ(console.lines.size(), 1u);
+        EXPECT_NE(console.lines[0].find("label not drawn"), std::string::npos);
+        EXPECT_LT(console.lines[0].size(), 200u);
+        label->setString("ok");
+        EXPECT_GT(label->image()->width(), 0);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // UTF-8 decoding for the fonts: every well-formed length, and bad bytes that must not stop
 // or derail the rest of the text.
+#include "engine/core/PrintableText.h"
 #include "engine/render/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,56 @@ TEST(Utf8Test, TextDecodesToItsCodePoints) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decodeUtf8(c.text), c.codePoints);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrintableTextTest, ControlBytesAndBrokenUtf8AreEscapedAndLongTextsCut) {
+    struct Case {
+        std::string text;
+        size_t max;
+        std::string shown;
+    } cases[] = {
+        {"plain 名字 ✓", 100, "plain 名字 ✓"},
+        {std::string("a\0b", 3), 100, "a\\x00b"},
+        {"tab\there\n", 100, "tab\\x09here\\x0a"},
+        {"\x7f", 100, "\\x7f"},
+        {"\xc2\x85", 100, "\\xc2\\x85"},  // NEL, a C1 control written in UTF-8
+        {"\xc2\xa0", 100, "\xc2\xa0"},    // the first character after them is text
+        {"\xff\xfe", 100, "\\xff\\xfe"},
+        {"\xe5\x90", 100, "\\xe5\\x90"},  // a character cut short
+        {"back\\slash", 100, "back\\slash"},
+        {"abcdef", 3, "abc... (6 bytes)"},
+        {"ab名c", 4, "ab... (6 bytes)"},  // never inside a character
+        {"abc", 3, "abc"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::printableText(c.text, c.max), c.shown) << c.text;
+}
+
+TEST(Utf8PrefixTest, KeepsWholeCharactersAndSaysWhetherItCut) {
+    struct Case {
+        std::string text;
+        size_t characters;
+        std::string prefix;
+        bool cut;
+    } cases[] = {
+        {"WWWWWWWWW", 8, "WWWWWWWW", true},
+        {"WWWWWWWW", 8, "WWWWWWWW", false},
+        {"小明小明小明小明小明", 8, "小明小明小明小明", true},
+        {"a\xff"
+         "b",
+         2, "a\xff", true},  // a stray byte is one character
+        {"", 8, "", false},
+        {"abc", 0, "", true},
+    };
+    for (const auto& c : cases) {
+        bool cut = false;
+        EXPECT_EQ(engine::utf8Prefix(c.text, c.characters, &cut), c.prefix) << c.text;
+        EXPECT_EQ(cut, c.cut) << c.text;
     }
 }
 

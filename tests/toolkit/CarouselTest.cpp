@@ -127,20 +127,50 @@ TEST_F(CarouselTest, EndsOfTheStripGiveTheFirstAndLastItem) {
 }
 
 TEST_F(CarouselTest, DragThresholdAndTheZeroDxRule) {
-    touchDown(1, 450, 200);
-    touchMove(1, 450, 205);  // dx 0, dy 5: dx and dy + 1 → 1 px right
-    EXPECT_EQ(stripX(), 1);
-    touchMove(1, 450, 204);  // dx 0, dy −1 → (1, 0): below the threshold, ignored
-    EXPECT_EQ(stripX(), 1);
-    EXPECT_EQ(carousel->touchStart, (Vec2{450, 205}));
+    // One move from the reference point: dx 0 first becomes (1, dy + 1); then a squared
+    // length below 3 is ignored, anything else moves the strip by dx.
+    struct Case {
+        double dx, dy;
+        double moved;  // 0: ignored
+    } cases[] = {
+        {0, 5, 1},     // (1, 6)
+        {0, -1, 0},    // (1, 0): 1
+        {0, 0, 0},     // (1, 1): 2
+        {0, 1, 1},     // (1, 2): 5
+        {1, 1, 0},     // 2: below 3, though not below 2
+        {1, -1, 0},    // 2
+        {-1, 1, 0},    // 2
+        {1, 0, 0},     // 1
+        {2, 0, 2},     // 4
+        {-2, 0, -2},   // 4
+        {-1, -2, -1},  // 5
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));
+        strip().stopAllActions();
+        strip().setPositionX(0);
+        touchDown(1, 450, 200);
+        touchMove(1, 450 + c.dx, 200 + c.dy);
+        EXPECT_EQ(stripX(), c.moved);
+        // An ignored move keeps the reference point; an accepted one takes the new one.
+        EXPECT_EQ(carousel->touchStart,
+                  c.moved == 0 ? (Vec2{450, 200}) : (Vec2{450 + c.dx, 200 + c.dy}));
+        touchUp(1, 450 + c.dx, 200 + c.dy);
+    }
+}
 
+TEST_F(CarouselTest, SmallMovesAddUpUntilTheyReachTheThreshold) {
+    touchDown(1, 450, 205);
     // 1 px moves add up until the squared distance from the reference point reaches 3.
     touchMove(1, 451, 205);  // 1
-    EXPECT_EQ(stripX(), 1);
+    EXPECT_EQ(stripX(), 0);
     touchMove(1, 452, 205);  // 4 ≥ 3: moves by the accumulated 2 px
-    EXPECT_EQ(stripX(), 3);
+    EXPECT_EQ(stripX(), 2);
     EXPECT_EQ(carousel->touchStart, (Vec2{452, 205}));
-    touchUp(1, 452, 205);
+    touchMove(1, 453, 206);  // (1, 1) from the new reference: 2, ignored
+    touchMove(1, 454, 206);  // (2, 1): 5, moves 2
+    EXPECT_EQ(stripX(), 4);
+    touchUp(1, 454, 206);
 }
 
 TEST_F(CarouselTest, NextDuringASnapStartsFromWhereTheStripIsNow) {

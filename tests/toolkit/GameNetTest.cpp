@@ -422,3 +422,100 @@ TEST_F(GameNetTest, AScoreGivenAsTextIsSentAsItsNumberAndBadTextIsNotSent) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string entries(int n) {
+    std::string list = "[";
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) list += ",";
+        list += R"({"index":)" + std::to_string(i) + R"(,"userName":"p","value":1})";
+    }
+    return list + "]";
+}
+
+// A list answer keeps no more entries than its request asked for; one line says how many
+// were left.
+TEST_F(GameNetTest, AListAnswerLongerThanAskedForIsCutToTheLengthAskedFor) {
+    struct Case {
+        std::string name;
+        int sent;
+        size_t kept;
+        std::string line;  // empty: no line
+    } cases[] = {
+        {"getRank", 50, 50, ""},
+        {"getRank", 51, 50,
+         "braskLog   GameNet getRankJSON answered 51 entries for 50 asked: the last 1 are ignored"},
+        {"getRank", 20000, 50,
+         "braskLog   GameNet getRankJSON answered 20000 entries for 50 asked: the last 19950 "
+         "are ignored"},
+        {"getSevenDayRank", 11, 10,
+         "braskLog   GameNet getSevenDaysRankJSON answered 11 entries for 10 asked: the last 1 "
+         "are ignored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.sent));
+        heard.clear();
+        console.lines.clear();
+        const std::string body = R"({"nowUserRank":"3名","dataList":)" + entries(c.sent) + "}";
+        LoopbackHttpServer server([&](const ReceivedRequest&) { return Reply{200, body}; });
+        useServer(server.port());
+        if (c.name == "getRank") {
+            getRank(0, recorder());
+        } else {
+            getSevenDayRank(0, recorder());
+        }
+        settle();
+        ASSERT_EQ(statuses(), (std::vector<std::string>{"start", "success"}));
+        const auto& list = heard[1].extras.dataList;
+        ASSERT_EQ(list.size(), c.kept);
+        EXPECT_EQ(list.back()["index"], c.kept);  // the first entries, in order
+        int cutLines = 0;
+        for (const auto& line : console.lines)
+            cutLines += line.find("asked: the last") != std::string::npos;
+        EXPECT_EQ(cutLines, c.line.empty() ? 0 : 1);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(console.contains(c.line));
+        }
+    }
+}
+
+// The service's bytes reach the console escaped and, when long, cut: a NUL, an escape
+// sequence or a compressed body cannot drive the terminal or flood it.
+TEST_F(GameNetTest, AnswerBodiesReachTheLogEscapedAndCut) {
+    struct Case {
+        std::string name;
+        std::string body;
+        std::string line;  // the whole log line of the body
+    } cases[] = {
+        {"NUL", std::string("a\0b", 3), "braskLog   responsea\\x00b"},
+        {"escape sequence", "\x1b[2J\x1b]0;title\x07",
+         "braskLog   response\\x1b[2J\\x1b]0;title\\x07"},
+        {"raw deflate", std::string("\x78\x9c\xcb\x48\xcd\xc9\xc9\x07\x00", 9),
+         "braskLog   responsex\\x9c\\xcbH\\xcd\\xc9\\xc9\\x07\\x00"},
+        {"line breaks", "one\r\ntwo", "braskLog   responseone\\x0d\\x0atwo"},
+        {"C1 control",
+         "a\xc2\x9b"
+         "b",
+         "braskLog   responsea\\xc2\\x9bb"},
+        {"text", "名字 ok", "braskLog   response名字 ok"},
+        {"long", std::string(100000, 'x'),
+         "braskLog   response" + std::string(1024, 'x') + "... (100000 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.lines.clear();
+        heard.clear();
+        LoopbackHttpServer server([&](const ReceivedRequest&) { return Reply{200, c.body}; });
+        useServer(server.port());
+        getRank(0, recorder());
+        settle();
+        EXPECT_TRUE(console.contains(c.line)) << (console.lines.empty() ? "" : console.lines[0]);
+        for (const auto& line : console.lines) {
+            EXPECT_LE(line.size(), 1200u);
+            for (char ch : line) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20);
+        }
+    }
+}
+
+}  // namespace

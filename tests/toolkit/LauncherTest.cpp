@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/core/Label.h"
 #include "engine/core/Random.h"
 #include "orvendel/LevelSelect/SelectScene.h"
 #include "orvendel/TestMainScene.h"
@@ -51,6 +52,56 @@ TEST_F(LauncherTest, ListsTheTwoDemosInOrder) {
     EXPECT_EQ(list.getContentSize().height, Director::get().getVisibleSize().height);
     EXPECT_EQ(list.getPositionX(), (1136 - 200) / 2);
     EXPECT_EQ(list.itemCount(), 2u);
+}
+
+// The heading and the row labels, read from the scene, so that a changed value fails.
+TEST_F(LauncherTest, TheHeadingAndTheRowLabelsLookAsTheyShould) {
+    const Label* heading = nullptr;
+    for (const auto& c : launcher->getChildren()) {
+        auto* label = dynamic_cast<const Label*>(c.get());
+        if (label && label->getString() == "vertical listView") heading = label;
+    }
+    ASSERT_NE(heading, nullptr);
+    const double top = Director::get().getVisibleSize().height;
+    const Rect box = heading->getWorldBox();
+    std::vector<const Label*> rows;
+    for (size_t i = 0; i < launcher->list().itemCount(); ++i) {
+        for (const auto& c : launcher->list().item(i)->getChildren())
+            if (auto* label = dynamic_cast<const Label*>(c.get())) rows.push_back(label);
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    struct Value {
+        std::string what;
+        double seen, want;
+    };
+    std::vector<Value> values = {
+        {"heading size", static_cast<double>(heading->getFontSize()), 24},
+        {"heading black", static_cast<double>(heading->getColor() == Color3B{0, 0, 0}), 1},
+        {"heading left-aligned", static_cast<double>(heading->getAlignment() == TextAlign::Left),
+         1},
+        // Near the top left: its top-left corner a little in from the window's.
+        {"heading in from the left", static_cast<double>(box.x > 0 && box.x < 60), 1},
+        {"heading below the top", static_cast<double>(box.maxY() < top && box.maxY() > top - 60),
+         1},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string row = "row " + std::to_string(i + 1) + " ";
+        values.push_back({row + "text",
+                          static_cast<double>(rows[i]->getString() == launcher->entries()[i].title),
+                          1});
+        values.push_back({row + "size", static_cast<double>(rows[i]->getFontSize()), 20});
+        values.push_back(
+            {row + "white", static_cast<double>(rows[i]->getColor() == Color3B{255, 255, 255}), 1});
+        values.push_back({row + "centred text",
+                          static_cast<double>(rows[i]->getAlignment() == TextAlign::Center), 1});
+        // Centred in its row of 200 x 40.
+        values.push_back(
+            {row + "centre x", rows[i]->getPositionX(), TestMainScene::kListWidth / 2});
+        values.push_back(
+            {row + "centre y", rows[i]->getPositionY(), TestMainScene::kRowHeight / 2});
+        values.push_back({row + "anchor", rows[i]->getAnchorPoint().x, 0.5});
+    }
+    for (const auto& v : values) EXPECT_EQ(v.seen, v.want) << v.what;
 }
 
 TEST_F(LauncherTest, ATapOnARowFadesToItsDemoViaWhite) {

@@ -129,3 +129,49 @@ TEST_F(RankListTest, AListDiscardedBeforeItsAnswerIgnoresIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the service sends is shown only as far as its column has room: a name is cut to eight
+// characters and an ellipsis, numbers to twelve, and what is still too wide is drawn smaller
+// so that it ends before the next column.
+TEST_F(RankListTest, TextsFromTheServiceAreCutAndFittedToTheirColumns) {
+    auto list = makeList();
+    const std::string hugeName(1000000, 'W');
+    nlohmann::json entries = nlohmann::json::array({
+        {{"index", 1}, {"userName", "WWWWWWWW"}, {"value", 12}},
+        {{"index", 2}, {"userName", hugeName}, {"value", 5}},
+        {{"index", 3}, {"userName", "小明小明小明小明小明"}, {"value", 1}},
+        {{"index", "12345678901234567"}, {"userName", "Ann"}, {"value", std::string(5000, '9')}},
+    });
+    list->showList(entries);
+    auto& lv = list->listView();
+    ASSERT_EQ(lv.itemCount(), 4u);
+    const std::vector<std::vector<std::string>> want = {
+        {"1", "WWWWWWWW", "12"},
+        {"2", "WWWWWWWW…", "5"},
+        {"3", "小明小明小明小明…", "1"},
+        {"123456789012…", "Ann", "999999999999…"},
+    };
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(rowOf(*lv.item(i)).texts, want[i]) << "row " << i;
+        // Each label ends before the next column begins (index, name, value; the value
+        // before the row's end).
+        std::vector<const engine::Label*> labels;
+        for (const auto& c : lv.item(i)->getChildren())
+            for (const auto& l : c->getChildren())
+                if (auto* label = dynamic_cast<const engine::Label*>(l.get()))
+                    labels.push_back(label);
+        ASSERT_EQ(labels.size(), 3u);
+        const double ends[] = {90, 330, 640};
+        for (size_t k = 0; k < 3; ++k) {
+            const engine::Rect box = labels[k]->getBoundingBox();
+            EXPECT_GT(box.width, 0) << "row " << i << " column " << k;
+            EXPECT_LE(box.x + box.width, ends[k]) << "row " << i << " column " << k;
+        }
+    }
+    // The log names the player, but not a megabyte of it.
+    for (const auto& line : console.lines) EXPECT_LE(line.size(), 400u);
+}
+
+}  // namespace

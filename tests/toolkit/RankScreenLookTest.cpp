@@ -121,4 +121,64 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndScreens, RankScreenLookTest,
                              return p.param.language + "_" + std::to_string(p.param.height);
                          });
 
+// Names as wide as their column allows, and wider: each ends before its score, in a window
+// of 1136, 852 and 568 px ("rank-longnames-<width>.png").
+class LongNameLookTest : public RankScreenTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        RankScreenTest::SetUp();
+        server = std::make_unique<RankServerProcess>();
+        useServer(server->port());
+    }
+    void TearDown() override {
+        RankScreenTest::TearDown();
+        server.reset();
+    }
+    std::unique_ptr<RankServerProcess> server;
+};
+
+TEST_P(LongNameLookTest, EveryNameEndsBeforeItsScore) {
+    // The longest names the service keeps: eight characters.
+    const std::vector<std::string> names = {"WWWWWWWW", "MMMMMMMM", "小明小明小明小明", "mW"};
+    const auto own = game->imei;
+    for (size_t i = 0; i < names.size(); ++i) {
+        game->imei = "86000000000" + std::to_string(2000 + i);
+        orvendel::braskSetAllData(names[i], "", 9000 - static_cast<int64_t>(i));
+        advance(0);
+    }
+    game->imei = own;
+    prefs().setBool("initName", true);
+    auto& s = open();
+    ASSERT_NE(s.layer(), nullptr);
+    auto& list = s.layer()->listView();
+    ASSERT_EQ(list.itemCount(), names.size());
+    const int width = GetParam();
+    pixeltest::Canvas canvas("rank-longnames-" + std::to_string(width), width, width * 640 / 1136);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        std::vector<const engine::Label*> labels;
+        for (const auto& image : list.item(i)->getChildren())
+            for (const auto& c : image->getChildren())
+                if (auto* label = dynamic_cast<const engine::Label*>(c.get()))
+                    labels.push_back(label);
+        ASSERT_EQ(labels.size(), 3u);
+        const engine::Rect name = labels[1]->getWorldBox();
+        const engine::Rect score = labels[2]->getWorldBox();
+        EXPECT_LT(name.maxX(), score.x);
+        // No ink of the name between its box and the score: the text itself ends there.
+        int ink = 0;
+        const double step = 1136.0 / width;
+        for (double x = name.maxX() + step; x < score.x - step; x += step) {
+            for (double y = name.y + name.height * 0.3; y < name.maxY() - name.height * 0.3;
+                 y += step) {
+                const auto c = canvas.at(x, y);
+                ink += c.r < 60 && c.g < 60 && c.b < 60;
+            }
+        }
+        EXPECT_EQ(ink, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LongNameLookTest, ::testing::Values(1136, 852, 568));
+
 }  // namespace

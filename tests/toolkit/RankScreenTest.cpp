@@ -98,14 +98,22 @@ TEST_F(RankScreenServerTest, OnlyOneOfTwoListsAskedForInARowIsShown) {
     prefs().setBool("initName", true);
     SelectScene& s = open();
     console.lines.clear();
-    // Two fetches whose answers are both still on their way: the first one's is ignored.
+    // Two fetches whose answers are both still on their way: the first one's is ignored,
+    // even while its list is still alive (held here, as a scene being torn down might), and
+    // although it arrives first, when the second list has no answer yet.
     s.init();
+    std::shared_ptr<engine::Node> first = s.layer()->shared_from_this();
     s.init();
     advance(0);
     EXPECT_EQ(countOnScreen("Label"), 1);
     EXPECT_EQ(s.loading(), nullptr);
-    EXPECT_EQ(std::count(console.lines.begin(), console.lines.end(), "当前用户排名为1"), 1);
+    EXPECT_EQ(std::count_if(console.lines.begin(), console.lines.end(),
+                            [](const std::string& l) { return l.rfind("当前用户排名为", 0) == 0; }),
+              1);
+    EXPECT_TRUE(console.contains("当前用户排名为1"));
+    EXPECT_EQ(std::count(console.lines.begin(), console.lines.end(), "braskLog   请求数据成功"), 1);
     EXPECT_EQ(s.layer()->listView().itemCount(), 1u);
+    EXPECT_NE(s.layer(), first.get());
 }
 
 TEST_F(RankScreenServerTest, TheNameRuleCountsCharactersAndARefusalKeepsTheEarlierName) {
@@ -208,12 +216,74 @@ TEST_F(RankScreenDownTest, AListThatCannotBeFetchedKeepsTheIndicatorRunning) {
     SelectScene& s = open();
     EXPECT_TRUE(console.contains("braskLog   请求数据失败"));
     ASSERT_NE(s.loading(), nullptr);
-    const auto* frame = s.loading()->getSpriteFrame().get();
-    advance(0.05);  // two and a half frames of 0.02 s
-    EXPECT_NE(s.loading()->getSpriteFrame().get(), frame);
+    // The 16 frames in turn, 0.02 s each, over and over (0.32 s a round).
+    const double start = engine::toSeconds(engine::Director::get().now());
+    struct Case {
+        double after;  // seconds since the indicator began
+        int frame;
+    } cases[] = {{0, 0},      {0.019, 0}, {0.02, 1},   {0.039, 1}, {0.04, 2}, {0.1, 5},
+                 {0.299, 14}, {0.3, 15},  {0.319, 15}, {0.32, 0},  {0.341, 1}};
+    for (const auto& c : cases) {
+        advanceTo(start + c.after);
+        char name[32];
+        std::snprintf(name, sizeof name, "loading%04d", c.frame);
+        EXPECT_EQ(s.loading()->getSpriteFrame(), engine::SpriteFrameCache::get(name))
+            << c.after << " s: frame " << c.frame;
+    }
     EXPECT_EQ(s.loading()->getNumberOfRunningActions(), 1u);
     EXPECT_EQ(s.userRankLabel()->getString(), "您当前排名为第0名");
     EXPECT_EQ(s.layer()->listView().itemCount(), 0u);
+}
+
+// The screen's fixed looks, each read from what is on screen, so that a changed value fails.
+TEST_F(RankScreenDownTest, ThePresentationValuesAreTheScreensOwn) {
+    SelectScene& s = open();  // a first visit: the name panel is open
+    s.init();                 // and the indicator and the rank label are shown over it
+    const engine::ColorLayer* dim = nullptr;
+    for (const auto& c : s.getChildren()) {
+        if (auto* layer = dynamic_cast<const engine::ColorLayer*>(c.get())) dim = layer;
+    }
+    ASSERT_NE(dim, nullptr);
+    ASSERT_NE(s.nameLabel(), nullptr);
+    ASSERT_NE(s.userRankLabel(), nullptr);
+    struct Value {
+        const char* what;
+        double seen, want;
+    } values[] = {
+        {"dim layer alpha", static_cast<double>(dim->getColor().a), 130},
+        {"dim layer z", static_cast<double>(dim->getLocalZOrder()), 10},
+        {"panel z", static_cast<double>(s.nameback()->getLocalZOrder()), 10},
+        {"exit button scale", s.exitBtn()->getScale(), 1.5},
+        {"exit button z", static_cast<double>(s.exitBtn()->getLocalZOrder()), 4},
+        {"modify button z", static_cast<double>(s.modifyBtn()->getLocalZOrder()), 2},
+        {"rank label z", static_cast<double>(s.userRankLabel()->getLocalZOrder()), 10},
+        {"rank label size", static_cast<double>(s.userRankLabel()->getFontSize()), 35},
+        {"rank label red", static_cast<double>(s.userRankLabel()->getColor().r), 255},
+        {"rank label green", static_cast<double>(s.userRankLabel()->getColor().g), 0},
+        {"name label size", static_cast<double>(s.nameLabel()->getFontSize()), 50},
+        {"name label red", static_cast<double>(s.nameLabel()->getColor().r), 0},
+        {"name label left-aligned",
+         static_cast<double>(s.nameLabel()->getAlignment() == engine::TextAlign::Left), 1},
+    };
+    for (const auto& v : values) EXPECT_EQ(v.seen, v.want) << v.what;
+
+    // The panel shrinks to 0.01 over 0.15 s after confirm, and only then is the name sent.
+    typeName("小明");
+    engine::Sprite* panel = s.nameback();
+    tapOn(s.confirmBtn());
+    const double released = engine::toSeconds(engine::Director::get().now());
+    struct Step {
+        double after, scale;
+    } steps[] = {{0.05, 1 + (0.01 - 1) / 3}, {0.1, 1 + (0.01 - 1) * 2 / 3}, {0.149, -1}};
+    for (const auto& step : steps) {
+        advanceTo(released + step.after);
+        if (step.scale >= 0) {
+            EXPECT_NEAR(panel->getScale(), step.scale, 1e-9) << step.after;
+        }
+        EXPECT_TRUE(game->toasts.empty()) << step.after;  // nothing sent yet
+    }
+    advanceTo(released + 0.15);
+    EXPECT_EQ(game->toasts, std::vector<std::string>{"设置名字失败，请检查网络"});
 }
 
 // A service that gives a rank text of one character: the rank text is empty.
