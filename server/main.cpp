@@ -3,6 +3,7 @@
 #include "server/AccessLog.h"
 #include "server/HttpServer.h"
 #include "server/MemoryRankIndex.h"
+#include "server/Metrics.h"
 #include "server/PostgresStore.h"
 #include "server/RankService.h"
 #include "server/RedisRankIndex.h"
@@ -65,12 +66,17 @@ int main(int argc, char** argv) {
                 options->rank, *store, tables, static_cast<std::size_t>(options->http.workers));
         }
         SystemClock clock;
-        RankService service(*store, *index, clock, options->limits);
+        Metrics metrics;
+        RankService service(*store, *index, clock, options->limits, &metrics);
         service.load();
         AccessLog log(options->accessLog == "none" ? "" : options->accessLog);
-        HttpServer server(options->http, service, log);
+        HttpServer server(options->http, service, log, &metrics);
         std::cout << "rank-server listening on " << options->http.host << ":" << server.port()
                   << std::endl;
+        if (server.adminPort() >= 0) {
+            std::cout << "rank-server admin on " << options->http.adminHost << ":"
+                      << server.adminPort() << std::endl;
+        }
         server.run(true);
         std::cout << "rank-server stopped" << std::endl;
     } catch (const std::exception& e) {
