@@ -41,7 +41,8 @@ std::string ServerOptions::usage() {
            "  --pool N           connections to PostgreSQL (default: the worker count)\n"
            "  --workers N        event loop threads (default: the processor count, at most 8)\n"
            "  --backend-threads N  threads for store and index work (default: the --pool\n"
-           "                     value); reads from the memory index stay on the loops\n"
+           "                     value on PostgreSQL, four per worker on SQLite); reads\n"
+           "                     from the memory index stay on the loops\n"
            "  --backend-queue N  requests that may wait for a backend thread (default 256);\n"
            "                     beyond them the answer is 503 with Retry-After at once\n"
            "  --max-connections N  open client connections at most (default 4096); when\n"
@@ -198,8 +199,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             return std::nullopt;
         }
     }
-    // As many backend threads as the store has connections.
-    if (!backendThreadsGiven) o.http.backendThreads = o.poolSize > 0 ? o.poolSize : o.http.workers;
+    // PostgreSQL: as many backend threads as the store has connections (more would only wait
+    // for one). SQLite commits the writes waiting together, so more waiting writers make
+    // larger groups per flush of the disk.
+    if (!backendThreadsGiven) {
+        bool postgres = o.store.rfind("postgres", 0) == 0;
+        o.http.backendThreads =
+            postgres ? (o.poolSize > 0 ? o.poolSize : o.http.workers) : 4 * o.http.workers;
+    }
     return o;
 }
 
