@@ -136,6 +136,13 @@ struct HttpServer::Impl {
     AccessLog& log;
     std::unique_ptr<Metrics> ownMetrics;
     Metrics& metrics;
+    // Before the loops, so that sessions whose handlers the loops still hold when they are
+    // destroyed can take themselves out.
+    std::mutex sessionsMutex;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    // Client connections (not the admin listener's), in all and per address.
+    std::size_t publicSessions = 0;
+    std::unordered_map<std::string, std::size_t> perAddress;
     std::vector<std::unique_ptr<net::io_context>> loops;
     std::vector<LoopMetrics> loopMetrics;
     std::vector<WorkGuard> guards;
@@ -148,11 +155,6 @@ struct HttpServer::Impl {
     std::optional<net::signal_set> signals;
     std::atomic<bool> stopping{false};
     std::chrono::steady_clock::time_point stopBegan;
-    std::mutex sessionsMutex;
-    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
-    // Client connections (not the admin listener's), in all and per address.
-    std::size_t publicSessions = 0;
-    std::unordered_map<std::string, std::size_t> perAddress;
     Counter* refusedPerAddress = nullptr;
     Counter* refusedFull = nullptr;
     Counter* evicted = nullptr;

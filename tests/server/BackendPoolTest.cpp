@@ -181,6 +181,10 @@ struct HeldCase {
     bool indexInMemory;
 };
 
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HeldWriteTest : public ::testing::TestWithParam<HeldCase> {};
 
 TEST_P(HeldWriteTest, AReadIsAnsweredWhileAWriteIsHeld) {

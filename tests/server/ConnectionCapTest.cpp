@@ -23,6 +23,10 @@ struct CapCase {
     bool served;
 };
 
+void PrintTo(const CapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PerAddressCapTest : public ::testing::TestWithParam<CapCase> {};
 
 TEST_P(PerAddressCapTest, SlowConnectionsOfOneAddressAndAnother) {
