@@ -219,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Gated, HeldWriteTest,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BackendPoolTest, WritesOfDifferentPlayersAreInTheStoreTogetherAndOnePlayersNever) {
-    GatedServer s(Held::store, true, 4, 16);
+    // More threads than writes: the first player's later writes wait on their player, not for a
+    // thread.
+    GatedServer s(Held::store, true, 8, 16);
     std::vector<std::unique_ptr<HttpConnection>> conns;
     // Four players, the first of them writing three times.
     std::vector<std::pair<std::string, std::string>> writes = {
