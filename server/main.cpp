@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
         if (options->rank == "memory") {
             index = std::make_unique<MemoryRankIndex>();
         } else {
+            // Every call to the index runs on a backend thread: keep a connection for each.
             index = std::make_unique<RedisRankIndex>(
-                options->rank, *store, tables, static_cast<std::size_t>(options->http.workers));
+                options->rank, *store, tables,
+                static_cast<std::size_t>(options->http.backendThreads));
         }
         SystemClock clock;
         Metrics metrics;
