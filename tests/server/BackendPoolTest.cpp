@@ -282,4 +282,20 @@ TEST(BackendPoolTest, AFullPoolAnswers503AtOnceAndStoresNothing) {
     EXPECT_FALSE(s.sqlite.player("tag", "c", s.clock.now()));
 }
 
+TEST(BackendPoolTest, AStopAnswersTheWriteStillHeldThenReturns) {
+    GatedServer s(Held::store, true, 2, 4);
+    HttpConnection writer(s.port());
+    ASSERT_TRUE(writer.send(postRequest(formBody(scoresForm("tag", "w", 7)))));
+    ASSERT_TRUE(s.gate.waitInside(1));
+    s.server->stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    s.gate.open();
+    std::optional<HttpAnswer> a = writer.receive(5.0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->status, 200) << a->body;
+    EXPECT_EQ(a->headers["connection"], "close");
+    EXPECT_TRUE(writer.closedByPeer(5.0));
+    EXPECT_TRUE(s.sqlite.player("tag", "w", s.clock.now()));
+}
+
 }  // namespace
