@@ -272,6 +272,7 @@ private:
         idle_ = false;
         started_ = std::chrono::steady_clock::now();
         const auto& req = parser_->get();
+        head_ = req.method() == http::verb::head;
         std::string_view target(req.target().data(), req.target().size());
         std::string_view method(req.method_string().data(), req.method_string().size());
         answer(r.status, method, target, "", error(r.message), false, req.version());
