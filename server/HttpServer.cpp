@@ -56,10 +56,20 @@ std::int64_t steadyNowNs() {
         .count();
 }
 
-// The counters of one event loop, found without a lock: only that loop's thread uses them.
+// The counters of one event loop, found without a lock or an allocation: only that loop's
+// thread uses them, and there are a few actions and statuses only.
 struct LoopMetrics {
-    std::unordered_map<std::string, Counter*> requests;
-    std::unordered_map<std::string, Histogram*> latency;
+    struct Requests {
+        std::string action;
+        int status;
+        Counter* counter;
+    };
+    struct Latency {
+        std::string action;
+        Histogram* histogram;
+    };
+    std::vector<Requests> requests;
+    std::vector<Latency> latency;
 };
 
 }  // namespace
@@ -463,27 +473,27 @@ private:
 void HttpServer::Impl::countRequest(std::size_t loop, std::string_view action, int status,
                                     std::chrono::microseconds took) {
     LoopMetrics& m = loopMetrics[loop];
-    std::string name(action.empty() ? "none" : action);
-    std::string key = name + " " + std::to_string(status);
-    auto it = m.requests.find(key);
-    if (it == m.requests.end()) {
-        it =
-            m.requests
-                .emplace(key, &metrics.counter(
-                                  "rank_requests_total", "Requests answered, by action and status.",
-                                  {{"action", name}, {"status", std::to_string(status)}}))
-                .first;
+    if (action.empty()) action = "none";
+    auto r = std::find_if(m.requests.begin(), m.requests.end(),
+                          [&](const auto& e) { return e.status == status && e.action == action; });
+    if (r == m.requests.end()) {
+        std::string name(action);
+        Counter& c =
+            metrics.counter("rank_requests_total", "Requests answered, by action and status.",
+                            {{"action", name}, {"status", std::to_string(status)}});
+        r = m.requests.insert(m.requests.end(), {name, status, &c});
     }
-    it->second->add();
-    auto h = m.latency.find(name);
+    r->counter->add();
+    auto h = std::find_if(m.latency.begin(), m.latency.end(),
+                          [&](const auto& e) { return e.action == action; });
     if (h == m.latency.end()) {
-        h = m.latency
-                .emplace(name, &metrics.histogram("rank_request_duration_seconds",
-                                                  "Time from a whole request to its answer.",
-                                                  {{"action", name}}))
-                .first;
+        std::string name(action);
+        Histogram& hist =
+            metrics.histogram("rank_request_duration_seconds",
+                              "Time from a whole request to its answer.", {{"action", name}});
+        h = m.latency.insert(m.latency.end(), {name, &hist});
     }
-    h->second->observe(took);
+    h->histogram->observe(took);
 }
 
 // Takes a new connection onto loop `loop`, or closes it when its address holds its share
