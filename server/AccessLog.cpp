@@ -39,6 +39,24 @@ AccessLog::AccessLog(const std::string& path) {
     file_ = std::fopen(path.c_str(), "a");
     if (!file_) throw std::runtime_error("cannot open the access log " + path);
     owned_ = true;
+    path_ = path;
+}
+
+bool AccessLog::reopen(std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (!owned_) return true;
+    std::FILE* fresh = std::fopen(path_.c_str(), "a");
+    if (!fresh) {
+        error = "cannot open the access log " + path_ + " again; lines stay in the old file";
+        return false;
+    }
+    if (!buffer_.empty()) {
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+        buffer_.clear();
+    }
+    std::fclose(file_);
+    file_ = fresh;
+    return true;
 }
 
 AccessLog::~AccessLog() {

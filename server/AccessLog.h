@@ -25,8 +25,13 @@ public:
                std::string_view action, int status, std::size_t bytes,
                std::chrono::microseconds took);
     void flush();
+    // Writes out what is buffered, closes the file and opens `path` again, so that after the
+    // file was moved away (log rotation) lines go to a new file at the old path. When the
+    // path cannot be opened, lines keep going to the old file and `error` says why.
+    bool reopen(std::string& error);
 
 private:
+    std::string path_;
     std::mutex mutex_;
     std::FILE* file_ = nullptr;
     bool owned_ = false;

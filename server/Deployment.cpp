@@ -32,9 +32,10 @@ Deployment Deployment::open(const ServerOptions& options) {
     if (options.rank == "memory") {
         d.index = std::make_unique<MemoryRankIndex>();
     } else {
-        d.index = std::make_unique<RedisRankIndex>(options.rank, *d.store, d.tables,
-                                                   static_cast<std::size_t>(options.http.workers),
-                                                   options.redisTimeouts);
+        // Every call to the index runs on a backend thread: keep a connection for each.
+        d.index = std::make_unique<RedisRankIndex>(
+            options.rank, *d.store, d.tables, static_cast<std::size_t>(options.http.backendThreads),
+            options.redisTimeouts);
     }
     return d;
 }

@@ -33,6 +33,7 @@ public:
     std::vector<RankedEntry> top(Board board, const std::string& appTag, std::size_t count,
                                  TimeMs now) override;
     std::size_t playerCount(const std::string& appTag) override;
+    bool answersFromMemory() const override { return true; }
     std::optional<std::uint64_t> version(Board board, const std::string& appTag,
                                          TimeMs now) override;
 

@@ -68,6 +68,9 @@ public:
                                          TimeMs now) = 0;
     // Players known for the tag (with or without a score).
     virtual std::size_t playerCount(const std::string& appTag) = 0;
+    // Whether reads are answered from this process's memory without waiting on anything
+    // but a short lock (no network, no disk), so that they may run on an event loop.
+    virtual bool answersFromMemory() const { return false; }
 
     // A number that changes whenever the tag's board may have changed by `now` (a write of one
     // of its players, a score leaving the seven-day window), so that answers built from that

@@ -12,7 +12,7 @@ namespace rankserver {
 
 namespace {
 
-enum class Action { setAllData, changeName, changeWord, scores, sevenDays, overall, userRank };
+using Action = ServiceAction;
 
 std::optional<Action> actionNamed(std::string_view name) {
     if (name == "setAllData") return Action::setAllData;
@@ -45,12 +45,36 @@ std::string rankText(const std::optional<std::uint64_t>& rank) {
 
 }  // namespace
 
-RankService::RankService(Store& store, RankIndex& index, const Clock& clock, ServiceLimits limits)
+RankService::RankService(Store& store, RankIndex& index, const Clock& clock, ServiceLimits limits,
+                         Metrics* metrics)
     : store_(store),
       index_(index),
       clock_(clock),
       limits_(limits),
-      listCache_(limits.listCacheBytes) {}
+      listCache_(limits.listCacheBytes) {
+    if (metrics) {
+        cacheHits_ =
+            &metrics->counter("rank_list_cache_hits_total", "Lists answered from the list cache.");
+        cacheMisses_ =
+            &metrics->counter("rank_list_cache_misses_total", "Lists built from the rank index.");
+        const char* errors = "Requests the store could not serve, by kind.";
+        storeUnavailable_ =
+            &metrics->counter("rank_backend_errors_total", errors, {{"kind", "unavailable"}});
+        storeFailed_ = &metrics->counter("rank_backend_errors_total", errors, {{"kind", "failed"}});
+    }
+}
+
+std::mutex& RankService::playerLock(const std::string& appTag, const std::string& imei) {
+    std::size_t h = std::hash<std::string_view>{}(appTag);
+    h ^= std::hash<std::string_view>{}(imei) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return playerLocks_[h % playerLocks_.size()];
+}
+
+bool RankService::runsAtOnce(const ServiceRequest& request) const {
+    bool read = request.action == Action::sevenDays || request.action == Action::overall ||
+                request.action == Action::userRank;
+    return read && index_.answersFromMemory();
+}
 
 void RankService::load() {
     index_.rebuild(store_, clock_.now());
@@ -66,18 +90,37 @@ ServiceReply RankService::refusal(int status, std::string_view message) {
 }
 
 ServiceReply RankService::handle(std::string_view formBody) {
+    ServiceReply refused;
+    std::optional<ServiceRequest> request = prepare(formBody, refused);
+    if (!request) return refused;
+    return run(*request);
+}
+
+std::optional<ServiceRequest> RankService::prepare(std::string_view formBody,
+                                                   ServiceReply& refused) {
     std::string parseError;
     std::optional<FormBody> form = FormBody::parse(formBody, parseError);
-    if (!form) return refusal(400, parseError);
+    if (!form) {
+        refused = refusal(400, parseError);
+        return std::nullopt;
+    }
 
     const std::string* actionText = form->find("action");
-    if (!actionText) return refusal(400, "missing field \"action\"");
+    if (!actionText) {
+        refused = refusal(400, "missing field \"action\"");
+        return std::nullopt;
+    }
     std::optional<Action> action = actionNamed(*actionText);
-    if (!action) return refusal(400, "unknown action");
+    if (!action) {
+        refused = refusal(400, "unknown action");
+        return std::nullopt;
+    }
 
-    auto withAction = [&](ServiceReply r) {
+    // Every refusal below names the action for the access log.
+    auto withAction = [&](ServiceReply r) -> std::optional<ServiceRequest> {
         r.action = *actionText;
-        return r;
+        refused = std::move(r);
+        return std::nullopt;
     };
     auto need = [&](const char* name) { return form->find(name); };
 
@@ -158,8 +201,31 @@ ServiceReply RankService::handle(std::string_view formBody) {
         }
     }
 
+    ServiceRequest request;
+    request.action = *action;
+    request.actionName = *actionText;
+    request.appTag = *appTag;
+    request.imei = *imei;
+    if (name) request.name = *name;
+    if (words) request.words = *words;
+    request.score = score;
+    request.count = count;
+    return request;
+}
+
+ServiceReply RankService::run(const ServiceRequest& request) {
+    const std::string* appTag = &request.appTag;
+    const std::string* imei = &request.imei;
+    const std::string* name = &request.name;
+    const std::string* words = &request.words;
+    const std::int64_t score = request.score;
+    const std::size_t count = request.count;
+    auto withAction = [&](ServiceReply r) {
+        r.action = request.actionName;
+        return r;
+    };
     try {
-        switch (*action) {
+        switch (request.action) {
             case Action::sevenDays:
                 return withAction(listAnswer(Board::sevenDay, *appTag, *imei, count));
             case Action::overall:
@@ -173,7 +239,7 @@ ServiceReply RankService::handle(std::string_view formBody) {
                 return withAction(r);
             }
             case Action::scores: {
-                std::lock_guard lock(writeMutex_);
+                std::lock_guard lock(playerLock(*appTag, *imei));
                 TimeMs now = clock_.now();
                 index_.update(store_.postScore(*appTag, *imei, score, now));
                 Standing s = index_.standing(Board::overall, *appTag, *imei, now);
@@ -186,11 +252,11 @@ ServiceReply RankService::handle(std::string_view formBody) {
             case Action::setAllData:
             case Action::changeName:
             case Action::changeWord: {
-                std::lock_guard lock(writeMutex_);
-                if (*action == Action::setAllData) {
+                std::lock_guard lock(playerLock(*appTag, *imei));
+                if (request.action == Action::setAllData) {
                     index_.update(
                         store_.setAll(*appTag, *imei, *name, *words, score, clock_.now()));
-                } else if (*action == Action::changeName) {
+                } else if (request.action == Action::changeName) {
                     index_.update(store_.setName(*appTag, *imei, *name));
                 } else {
                     index_.update(store_.setWords(*appTag, *imei, *words));
@@ -202,8 +268,10 @@ ServiceReply RankService::handle(std::string_view formBody) {
         }
     } catch (const StoreUnavailable&) {
         // Nothing was committed: the client may try again once the database is back.
+        if (storeUnavailable_) storeUnavailable_->add();
         return withAction(refusal(503, "the store is unavailable"));
     } catch (const StoreError&) {
+        if (storeFailed_) storeFailed_->add();
         return withAction(refusal(500, "the store failed"));
     }
     return withAction(refusal(400, "unknown action"));
@@ -215,8 +283,12 @@ std::shared_ptr<const std::string> RankService::listJson(Board board, const std:
     // than the boards it was built from.
     std::optional<std::uint64_t> version = index_.version(board, appTag, now);
     if (version) {
-        if (ListCache::Json kept = listCache_.find(board, appTag, count, *version)) return kept;
+        if (ListCache::Json kept = listCache_.find(board, appTag, count, *version)) {
+            if (cacheHits_) cacheHits_->add();
+            return kept;
+        }
     }
+    if (cacheMisses_) cacheMisses_->add();
     std::vector<RankedEntry> entries = index_.top(board, appTag, count, now);
     auto json = std::make_shared<std::string>();
     std::string& b = *json;

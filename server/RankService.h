@@ -6,10 +6,12 @@
 
 #include "server/Clock.h"
 #include "server/ListCache.h"
+#include "server/Metrics.h"
 #include "server/RankIndex.h"
 #include "server/ScoreSign.h"
 #include "server/Store.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,14 +46,51 @@ struct ServiceReply {
     std::string action;
 };
 
+enum class ServiceAction {
+    setAllData,
+    changeName,
+    changeWord,
+    scores,
+    sevenDays,
+    overall,
+    userRank
+};
+
+// A request checked in full, ready to run.
+struct ServiceRequest {
+    ServiceAction action = ServiceAction::userRank;
+    // The action's name as sent (for the access log).
+    std::string actionName;
+    std::string appTag;
+    std::string imei;
+    std::string name;
+    std::string words;
+    std::int64_t score = 0;
+    // List entries asked for (already cut to the longest list answered).
+    std::size_t count = 0;
+};
+
 class RankService {
 public:
-    RankService(Store& store, RankIndex& index, const Clock& clock, ServiceLimits limits = {});
+    // `metrics`, when given, counts list cache hits and backend failures.
+    RankService(Store& store, RankIndex& index, const Clock& clock, ServiceLimits limits = {},
+                Metrics* metrics = nullptr);
 
     // Fills the index from the store.
     void load();
-    // Answers one request body of form fields.
+    // Answers one request body of form fields (prepare, then run).
     ServiceReply handle(std::string_view formBody);
+
+    // The request in `formBody`, or nothing with the refusal in `refused`. Cheap: touches
+    // neither the store nor the index.
+    std::optional<ServiceRequest> prepare(std::string_view formBody, ServiceReply& refused);
+    // Runs a prepared request; safe from many threads at once. Writes of one player are
+    // applied in the order their store commits return; writes of different players and every
+    // read go on side by side.
+    ServiceReply run(const ServiceRequest& request);
+    // Whether `request` never waits on a backend (a read answered from memory), so that it may
+    // run where it arrived instead of on a worker thread.
+    bool runsAtOnce(const ServiceRequest& request) const;
 
     // A refusal: the status with {"error": message}.
     static ServiceReply refusal(int status, std::string_view message);
@@ -71,9 +110,15 @@ private:
     RankIndex& index_;
     const Clock& clock_;
     ServiceLimits limits_;
-    // Keeps the index in the order of the store's commits.
-    std::mutex writeMutex_;
     ListCache listCache_;
+    // Keeps each player's index updates in the order of that player's store commits: a player
+    // maps to one lock, held from the commit to the index update.
+    std::mutex& playerLock(const std::string& appTag, const std::string& imei);
+    std::array<std::mutex, 256> playerLocks_;
+    Counter* cacheHits_ = nullptr;
+    Counter* cacheMisses_ = nullptr;
+    Counter* storeUnavailable_ = nullptr;
+    Counter* storeFailed_ = nullptr;
 };
 
 }  // namespace rankserver

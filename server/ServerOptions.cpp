@@ -50,7 +50,19 @@ std::string ServerOptions::usage() {
            "  --redis-timeout S  seconds to wait for one Redis answer (default 1); while Redis\n"
            "                     is down, connections are tried again after a pause that\n"
            "                     doubles up to 5 s\n"
-           "  --workers N        worker threads (default: the processor count, at most 8)\n"
+           "  --workers N        event loop threads (default: the processor count, at most 8)\n"
+           "  --backend-threads N  threads for store and index work (default: the --pool\n"
+           "                     value on PostgreSQL, four per worker on SQLite); reads\n"
+           "                     from the memory index stay on the loops\n"
+           "  --backend-queue N  requests that may wait for a backend thread (default 256);\n"
+           "                     beyond them the answer is 503 with Retry-After at once\n"
+           "  --max-connections N  open client connections at most (default 4096); when\n"
+           "                     full the connection idle longest is closed for a new one\n"
+           "  --max-per-address N  open connections from one client address at most\n"
+           "                     (default 256)\n"
+           "  --admin-port N     serve GET /metrics (Prometheus text format) on this port;\n"
+           "                     off by default, 0 picks a free one\n"
+           "  --admin-host ADDR  address of the admin listener (default 127.0.0.1)\n"
            "  --max-list N       the longest list answered (default 100)\n"
            "  --list-cache-mb N  megabytes the cached lists may take in all (default 64; 0\n"
            "                     keeps none)\n"
@@ -67,8 +79,10 @@ std::string ServerOptions::usage() {
            "                     'none' no log\n"
            "  --help             this text\n"
            "At start one line 'rank-server listening on ADDR:PORT' goes to standard output.\n"
+           "With --admin-port a second line 'rank-server admin on ADDR:PORT' follows.\n"
            "Operator commands (they take the store options above):\n" +
-           OperatorTools::usage() + "SIGTERM or SIGINT stops it gracefully.\n";
+           OperatorTools::usage() +
+           "SIGTERM or SIGINT stops it gracefully; SIGHUP reopens the access log file.\n";
 }
 
 namespace {
@@ -97,6 +111,7 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
     o.http.port = config::RANK_SERVICE_PORT;
     unsigned cores = std::thread::hardware_concurrency();
     o.http.workers = static_cast<int>(cores == 0 ? 2 : std::min(cores, 8u));
+    bool backendThreadsGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -176,6 +191,39 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             o.http.workers = static_cast<int>(n);
+        } else if (a == "--backend-threads") {
+            if (!toNumber(v, 1, 1024, n)) {
+                error = "--backend-threads needs a number from 1 to 1024";
+                return std::nullopt;
+            }
+            o.http.backendThreads = static_cast<int>(n);
+            backendThreadsGiven = true;
+        } else if (a == "--backend-queue") {
+            if (!toNumber(v, 0, 1'000'000, n)) {
+                error = "--backend-queue needs a number from 0 to 1000000";
+                return std::nullopt;
+            }
+            o.http.backendQueue = static_cast<std::size_t>(n);
+        } else if (a == "--max-connections") {
+            if (!toNumber(v, 1, 1'000'000, n)) {
+                error = "--max-connections needs a number from 1 to 1000000";
+                return std::nullopt;
+            }
+            o.http.maxConnections = static_cast<std::size_t>(n);
+        } else if (a == "--max-per-address") {
+            if (!toNumber(v, 1, 1'000'000, n)) {
+                error = "--max-per-address needs a number from 1 to 1000000";
+                return std::nullopt;
+            }
+            o.http.maxPerAddress = static_cast<std::size_t>(n);
+        } else if (a == "--admin-port") {
+            if (!toNumber(v, 0, 65535, n)) {
+                error = "--admin-port needs a number from 0 to 65535";
+                return std::nullopt;
+            }
+            o.http.adminPort = static_cast<int>(n);
+        } else if (a == "--admin-host") {
+            o.http.adminHost = v;
         } else if (a == "--max-list") {
             if (!toNumber(v, 1, 100000, n)) {
                 error = "--max-list needs a number from 1 to 100000";
@@ -212,6 +260,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    // PostgreSQL: as many backend threads as the store has connections (more would only wait
+    // for one). SQLite commits the writes waiting together, so more waiting writers make
+    // larger groups per flush of the disk.
+    if (!backendThreadsGiven) {
+        bool postgres = o.store.rfind("postgres", 0) == 0;
+        o.http.backendThreads =
+            postgres ? (o.poolSize > 0 ? o.poolSize : o.http.workers) : 4 * o.http.workers;
     }
     return o;
 }

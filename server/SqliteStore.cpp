@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <string_view>
 
 namespace rankserver {
@@ -107,6 +108,69 @@ private:
     SqliteStore& store_;
     bool done_ = false;
 };
+
+// One write of a group, owned by the thread that waits for it.
+struct SqliteStore::PendingWrite {
+    const std::function<PlayerRecord()>* write;
+    std::optional<PlayerRecord> result;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+PlayerRecord SqliteStore::committed(const std::function<PlayerRecord()>& write) {
+    PendingWrite mine{&write, std::nullopt, nullptr, false};
+    std::unique_lock queue(queueMutex_);
+    pending_.push_back(&mine);
+    while (!mine.done) {
+        if (committing_) {
+            groupDone_.wait(queue);
+            continue;
+        }
+        // No group is being committed: this thread commits everything that waits.
+        committing_ = true;
+        std::vector<PendingWrite*> group;
+        group.swap(pending_);
+        queue.unlock();
+        runGroup(group);
+        queue.lock();
+        for (PendingWrite* w : group) w->done = true;
+        committing_ = false;
+        groupDone_.notify_all();
+    }
+    if (mine.error) std::rethrow_exception(mine.error);
+    return std::move(*mine.result);
+}
+
+void SqliteStore::runGroup(const std::vector<PendingWrite*>& group) {
+    std::lock_guard lock(mutex_);
+    try {
+        Transaction t(*this);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            PendingWrite& w = *group[i];
+            exec("SAVEPOINT one_write");
+            try {
+                w.result = (*w.write)();
+                exec("RELEASE one_write");
+            } catch (...) {
+                w.error = std::current_exception();
+                w.result.reset();
+                if (sqlite3_get_autocommit(db_)) {
+                    // SQLite gave the whole transaction up (a full disk, say): nothing of the
+                    // group stays, so none of it may be reported as stored.
+                    throw;
+                }
+                sqlite3_exec(db_, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr,
+                             nullptr);
+            }
+        }
+        t.commit();
+    } catch (...) {
+        for (PendingWrite* w : group) {
+            w->result.reset();
+            if (!w->error) w->error = std::current_exception();
+        }
+    }
+}
 
 SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     int rc =
@@ -259,49 +323,41 @@ void SqliteStore::storeScore(std::int64_t id, std::int64_t value, TimeMs at) {
 
 PlayerRecord SqliteStore::setName(const std::string& appTag, const std::string& imei,
                                   const std::string& name) {
-    std::lock_guard lock(mutex_);
-    Transaction t(*this);
-    std::int64_t id = playerId(appTag, imei);
-    Statement(*this, setName_).bind(name).bind(id).run();
-    PlayerRecord p = load(id, 0, true);
-    t.commit();
-    return p;
+    return committed([&] {
+        std::int64_t id = playerId(appTag, imei);
+        Statement(*this, setName_).bind(name).bind(id).run();
+        return load(id, 0, true);
+    });
 }
 
 PlayerRecord SqliteStore::setWords(const std::string& appTag, const std::string& imei,
                                    const std::string& words) {
-    std::lock_guard lock(mutex_);
-    Transaction t(*this);
-    std::int64_t id = playerId(appTag, imei);
-    Statement(*this, setWords_).bind(words).bind(id).run();
-    PlayerRecord p = load(id, 0, true);
-    t.commit();
-    return p;
+    return committed([&] {
+        std::int64_t id = playerId(appTag, imei);
+        Statement(*this, setWords_).bind(words).bind(id).run();
+        return load(id, 0, true);
+    });
 }
 
 PlayerRecord SqliteStore::postScore(const std::string& appTag, const std::string& imei,
                                     std::int64_t value, TimeMs at) {
-    std::lock_guard lock(mutex_);
-    Transaction t(*this);
-    std::int64_t id = playerId(appTag, imei);
-    storeScore(id, value, at);
-    PlayerRecord p = load(id, at, false);
-    t.commit();
-    return p;
+    return committed([&] {
+        std::int64_t id = playerId(appTag, imei);
+        storeScore(id, value, at);
+        return load(id, at, false);
+    });
 }
 
 PlayerRecord SqliteStore::setAll(const std::string& appTag, const std::string& imei,
                                  const std::string& name, const std::string& words,
                                  std::int64_t value, TimeMs at) {
-    std::lock_guard lock(mutex_);
-    Transaction t(*this);
-    std::int64_t id = playerId(appTag, imei);
-    Statement(*this, setName_).bind(name).bind(id).run();
-    Statement(*this, setWords_).bind(words).bind(id).run();
-    storeScore(id, value, at);
-    PlayerRecord p = load(id, at, false);
-    t.commit();
-    return p;
+    return committed([&] {
+        std::int64_t id = playerId(appTag, imei);
+        Statement(*this, setName_).bind(name).bind(id).run();
+        Statement(*this, setWords_).bind(words).bind(id).run();
+        storeScore(id, value, at);
+        return load(id, at, false);
+    });
 }
 
 std::optional<PlayerRecord> SqliteStore::player(const std::string& appTag, const std::string& imei,

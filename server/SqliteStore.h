@@ -1,10 +1,13 @@
 // The store in one SQLite file: WAL journal with synchronous FULL, so that a write that has
 // returned survives kill -9 and power loss; a schema version with migrations run at opening;
-// every statement prepared once with bound parameters.
+// every statement prepared once with bound parameters. Writes that arrive while a commit waits
+// for the disk are committed together in the next transaction, each in a savepoint of its own,
+// so one flush serves many writers and a failing write leaves the others of its group alone.
 #pragma once
 
 #include "server/Store.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,6 +63,13 @@ public:
 private:
     class Statement;
     class Transaction;
+    struct PendingWrite;
+
+    // Runs `write` inside a transaction shared with the writes waiting beside it and returns
+    // its result once that transaction is durable; throws what `write` threw, or StoreError
+    // when the commit failed (then nothing of it stays).
+    PlayerRecord committed(const std::function<PlayerRecord()>& write);
+    void runGroup(const std::vector<PendingWrite*>& group);
 
     void exec(const char* sql);
     void migrate();
@@ -74,6 +84,11 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
+    // The writes waiting for the next group, and whether a group is being committed.
+    std::mutex queueMutex_;
+    std::condition_variable groupDone_;
+    std::vector<PendingWrite*> pending_;
+    bool committing_ = false;
     std::vector<sqlite3_stmt*> statements_;
     sqlite3_stmt* insertPlayer_ = nullptr;
     sqlite3_stmt* findPlayer_ = nullptr;

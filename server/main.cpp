@@ -3,6 +3,7 @@
 #include "server/AccessLog.h"
 #include "server/Deployment.h"
 #include "server/HttpServer.h"
+#include "server/Metrics.h"
 #include "server/OperatorTools.h"
 #include "server/RankService.h"
 #include "server/RemovalFollower.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     try {
         Deployment d = Deployment::open(*options);
         SystemClock clock;
-        RankService service(*d.store, *d.index, clock, options->limits);
+        Metrics metrics;
+        RankService service(*d.store, *d.index, clock, options->limits, &metrics);
         service.load();
         // A removal from another process reaches a shared index there; an own index follows
         // the store's notes.
@@ -51,9 +53,13 @@ int main(int argc, char** argv) {
             removals = std::make_unique<RemovalFollower>(*d.store, *d.index);
         }
         AccessLog log(options->accessLog == "none" ? "" : options->accessLog);
-        HttpServer server(options->http, service, log);
+        HttpServer server(options->http, service, log, &metrics);
         std::cout << "rank-server listening on " << options->http.host << ":" << server.port()
                   << std::endl;
+        if (server.adminPort() >= 0) {
+            std::cout << "rank-server admin on " << options->http.adminHost << ":"
+                      << server.adminPort() << std::endl;
+        }
         server.run(true);
         std::cout << "rank-server stopped" << std::endl;
     } catch (const std::exception& e) {

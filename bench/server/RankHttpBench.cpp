@@ -1,8 +1,11 @@
 // The server's getRankJSON throughput and latency with wrk over loopback at 100k players,
 // beside nginx serving the same answer bytes as a static file, in the same run and with the
 // same number of workers. Both servers run from a temporary folder on free loopback ports.
+// Then the same reads mixed with score writes of many players, and reads of one tag while
+// another tag takes writes, each beside the read-only figures of the same run.
 #include "BenchProcesses.h"
 
+#include "server/ScoreSign.h"
 #include "server/SqliteStore.h"
 
 #include "config/RankProtocol.h"
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <random>
 #include <regex>
@@ -64,6 +68,34 @@ pid_t spawn(const std::vector<std::string>& args, int outFd) {
         ::_exit(127);
     }
     return pid;
+}
+
+// A wrk script sending `reads` as every request but each tenth (when `writeEvery` is 10), and
+// score writes of `players` players in turn in between; every request is a POST of a form.
+std::string mixedScript(const std::string& readBody, const std::string& tag, int players,
+                        int writeEvery) {
+    std::string lua = "local writes = {\n";
+    std::mt19937 rng(11);
+    for (int i = 0; i < players; ++i) {
+        std::string imei = imeiOf(i * 37 % PLAYERS);
+        std::string score = std::to_string(rng() % 100000);
+        lua += "  \"scores=" + score + "&appTag=" + tag + "&imei=" + imei +
+               "&action=scores&sign=" + rankserver::ScoreSign::of(imei, score) + "\",\n";
+    }
+    lua += "}\n";
+    lua +=
+        "local headers = { [\"Host\"] = \"127.0.0.1\", [\"Content-Type\"] = "
+        "\"application/x-www-form-urlencoded\" }\n";
+    lua += "local read = nil\n";
+    lua += "local n = math.random(0, 1000)\n";
+    lua += "request = function()\n  n = n + 1\n";
+    lua +=
+        "  if not read then read = wrk.format(\"POST\", nil, headers, \"" + readBody + "\") end\n";
+    lua += "  if n % " + std::to_string(writeEvery) +
+           " == 0 then\n    return wrk.format(\"POST\", nil, headers, writes[math.floor(n / " +
+           std::to_string(writeEvery) + ") % #writes + 1])\n  end\n";
+    lua += "  return read\nend\n";
+    return lua;
 }
 
 }  // namespace
@@ -160,6 +192,15 @@ int main() {
 
     auto r1 = wrk(rankUrl, 1, script, WORKERS);
     auto r64 = wrk(rankUrl, 64, script, WORKERS);
+    // 90 % reads of the tag, 10 % score writes of 2,000 of its players.
+    writeFile((dir / "mixed.lua").string(), mixedScript(body, "bench", 2000, 10));
+    auto mixed = wrk(rankUrl, 64, (dir / "mixed.lua").string(), WORKERS);
+    // Reads of the tag while another tag takes nothing but score writes.
+    writeFile((dir / "other.lua").string(), mixedScript(body, "other", 2000, 1));
+    auto writer = std::async(std::launch::async,
+                             [&] { return wrk(rankUrl, 8, (dir / "other.lua").string(), 2); });
+    auto beside = wrk(rankUrl, 64, script, WORKERS);
+    auto otherWrites = writer.get();
     std::optional<WrkResult> n1, n64;
     if (nginxUp) {
         n1 = wrk(nginxUrl, 1, "", WORKERS);
@@ -175,6 +216,23 @@ int main() {
         std::printf("rank.getrank_p99_ms.c1: %.3f ms\n", r1->p99ms);
         std::printf("rank.getrank_p99_ms.c64: %.3f ms\n", r64->p99ms);
         std::printf("rank.getrank_errors: %ld requests\n", r1->errors + r64->errors);
+    } else {
+        status = 1;
+    }
+    if (r64 && mixed) {
+        std::printf("rank.mixed_rps.c64.write10: %.0f req/s\n", mixed->rps);
+        std::printf("rank.getrank_rps.c64: %.0f req/s\n", r64->rps);
+        std::printf("rank.mixed_vs_readonly.c64.write10: %.2f ratio\n", mixed->rps / r64->rps);
+        std::printf("rank.mixed_errors.c64.write10: %ld requests\n", mixed->errors);
+    } else {
+        status = 1;
+    }
+    if (r64 && beside && otherWrites) {
+        std::printf("rank.read_p99_ms.c64.beside_writes_other_tag: %.3f ms\n", beside->p99ms);
+        std::printf("rank.getrank_p99_ms.c64: %.3f ms\n", r64->p99ms);
+        std::printf("rank.read_p99_vs_readonly.c64.beside_writes_other_tag: %.2f ratio\n",
+                    beside->p99ms / r64->p99ms);
+        std::printf("rank.other_tag_writes_rps.c8: %.0f req/s\n", otherWrites->rps);
     } else {
         status = 1;
     }

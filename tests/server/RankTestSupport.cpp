@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -81,9 +82,20 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-HttpConnection::HttpConnection(int port) {
+HttpConnection::HttpConnection(int port) : HttpConnection(port, "") {}
+
+HttpConnection::HttpConnection(int port, const std::string& from) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) throw std::runtime_error("socket failed");
+    if (!from.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd_);
+            throw std::runtime_error("cannot bind to " + from);
+        }
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -276,10 +288,14 @@ ServerProcess::ServerProcess(const std::string& dataDir, std::vector<std::string
     }
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
-    // The first line names the bound address.
+    // The first line names the bound address; with an admin listener a second line follows.
+    bool admin = std::find(extra.begin(), extra.end(), "--admin-port") != extra.end();
+    auto linesIn = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n');
+    };
     std::string line;
     auto start = std::chrono::steady_clock::now();
-    while (line.find('\n') == std::string::npos && secondsSince(start) < 20) {
+    while (linesIn(line) < (admin ? 2 : 1) && secondsSince(start) < 20) {
         pollfd p{out_, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
         char buf[256];
@@ -295,6 +311,16 @@ ServerProcess::ServerProcess(const std::string& dataDir, std::vector<std::string
     }
     port_ = std::stoi(line.substr(colon + 1, nl - colon - 1));
     rest_ = line.substr(nl + 1);
+    if (admin) {
+        nl = rest_.find('\n');
+        colon = rest_.rfind(':', nl);
+        if (nl == std::string::npos || colon == std::string::npos) {
+            kill9();
+            throw std::runtime_error("the server named no admin port: " + rest_);
+        }
+        adminPort_ = std::stoi(rest_.substr(colon + 1, nl - colon - 1));
+        rest_ = rest_.substr(nl + 1);
+    }
 }
 
 ServerProcess::~ServerProcess() {

@@ -52,6 +52,9 @@ struct HttpAnswer {
 class HttpConnection {
 public:
     explicit HttpConnection(int port);
+    // From the loopback address `from` (such as 127.0.0.2), so that the server sees another
+    // client address.
+    HttpConnection(int port, const std::string& from);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -98,6 +101,8 @@ public:
                            int maxFiles = 0);
     ~ServerProcess();
     int port() const { return port_; }
+    // The admin listener's port, when started with --admin-port (else 0).
+    int adminPort() const { return adminPort_; }
     pid_t pid() const { return pid_; }
     // SIGKILL, then wait.
     void kill9();
@@ -111,6 +116,7 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
     int port_ = 0;
+    int adminPort_ = 0;
     std::string rest_;
 };
 

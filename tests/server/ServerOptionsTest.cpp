@@ -1,6 +1,7 @@
 // The rank server's options: a PostgreSQL address is taken as given unless it carries a
 // password, which would be readable by every user of the machine in its command line; the
-// backend deadlines and the list cache's bound are read in their units.
+// backend deadlines and the list cache's bound are read in their units; the backend threads
+// follow the store unless given.
 #include "server/ServerOptions.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,32 @@ TEST(ServerOptionsTest, BackendDeadlinesAndTheListCacheAreSettings) {
                                                {"--list-cache-mb", "65537"}}) {
         EXPECT_FALSE(rankserver::ServerOptions::parse(bad, error)) << bad[0] << " " << bad[1];
         EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
+    }
+}
+
+TEST(ServerOptionsTest, BackendThreadsFollowTheStoreUnlessGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        int threads;
+    };
+    const Case cases[] = {
+        {{"--workers", "2"}, 8},
+        {{"--workers", "2", "--pool", "3"}, 8},
+        {{"--workers", "2", "--store", "postgres://127.0.0.1/rank"}, 2},
+        {{"--workers", "2", "--store", "postgres://127.0.0.1/rank", "--pool", "6"}, 6},
+        {{"--workers", "2", "--backend-threads", "5"}, 5},
+        {{"--backend-threads", "5", "--store", "postgres://127.0.0.1/rank", "--pool", "6"}, 5},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto o = rankserver::ServerOptions::parse(c.args, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->http.backendThreads, c.threads) << c.args.size() << " arguments";
+    }
+    for (const char* bad : {"--backend-threads", "--max-connections", "--max-per-address"}) {
+        std::string error;
+        EXPECT_FALSE(rankserver::ServerOptions::parse({bad, "0"}, error)) << bad;
+        EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
 }
 

@@ -60,3 +60,65 @@ TEST(SqliteStoreTest, AWriteLockHeldElsewhereMakesTheStoreUnavailable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes from many threads at once share commits: each caller still gets its own player's
+// state back, a write that fails (refused here by a trigger) throws and leaves nothing, and the
+// writes committed beside it stay.
+TEST(SqliteStoreTest, WritesCommittedTogetherKeepTheirOwnResultsAndFailures) {
+    ScratchDir dir;
+    std::string file = dir.file("rank.sqlite3");
+    { SqliteStore(file).postScore("t", "seed", 1, T0); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE UPDATE OF name ON players "
+                           "WHEN NEW.name = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    SqliteStore store(file);
+    const int threads = 8;
+    const int writes = 40;
+    std::vector<std::string> faults(threads);
+    std::vector<std::thread> pool;
+    for (int k = 0; k < threads; ++k) {
+        pool.emplace_back([&, k] {
+            std::string imei = "p" + std::to_string(k);
+            for (int i = 0; i < writes; ++i) {
+                bool refused = i % 5 == 4;
+                std::string name = refused ? "bad" : imei + "_" + std::to_string(i);
+                try {
+                    rankserver::PlayerRecord r = store.setName("t", imei, name);
+                    if (refused) faults[k] += "a refused write was stored; ";
+                    if (r.imei != imei || r.name != name) {
+                        faults[k] +=
+                            "got " + r.imei + "/" + r.name.value_or("-") + " for " + name + "; ";
+                    }
+                    r = store.postScore("t", imei, i, T0 + i);
+                    if (r.imei != imei || !r.best || r.best->value != i) {
+                        faults[k] += "wrong score record for " + name + "; ";
+                    }
+                } catch (const rankserver::StoreError&) {
+                    if (!refused) faults[k] += "write " + name + " failed; ";
+                }
+            }
+        });
+    }
+    for (auto& t : pool) t.join();
+    for (int k = 0; k < threads; ++k) {
+        EXPECT_EQ(faults[k], "") << "thread " << k;
+        std::string imei = "p" + std::to_string(k);
+        auto p = store.player("t", imei, T0 + writes);
+        ASSERT_TRUE(p);
+        // The last write (i = 39) was refused; the one before it stands.
+        EXPECT_EQ(p->name, imei + "_38");
+        ASSERT_TRUE(p->best);
+        EXPECT_EQ(p->best->value, 38);
+    }
+    EXPECT_EQ(store.integrityCheck(), "ok");
+}
+
+}  // namespace
