@@ -42,11 +42,18 @@ void Label::setAlignment(TextAlign align) {
 
 void Label::rerender() {
     ++renderCount_;
-    SDL_Surface* surface = SystemFont::render(text_, family_, fontSize_, align_);
+    SystemFont::Rendering rendered = SystemFont::render(text_, family_, fontSize_, align_);
     if (image_) {
-        image_->replaceSurface(surface);
+        image_->replaceSurface(rendered.text);
     } else {
-        image_ = std::make_shared<Image>("label \"" + text_ + "\"", surface);
+        image_ = std::make_shared<Image>("label \"" + text_ + "\"", rendered.text);
+    }
+    if (!rendered.colour) {
+        colourImage_.reset();
+    } else if (colourImage_) {
+        colourImage_->replaceSurface(rendered.colour);
+    } else {
+        colourImage_ = std::make_shared<Image>("label colour \"" + text_ + "\"", rendered.colour);
     }
     if (image_->width() > 0) {
         setContentSize(
@@ -71,8 +78,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& toWorld) const {
         q.u[i] = us[i];
         q.v[i] = vs[i];
     }
-    // The text is rendered white: the colour tints it.
+    // The text is rendered white: the colour tints it. Colour glyphs keep their own colours.
     renderer.drawQuad(*image_, q, Color4B{color_.r, color_.g, color_.b, getOpacity()});
+    if (colourImage_) renderer.drawQuad(*colourImage_, q, Color4B{255, 255, 255, getOpacity()});
 }
 
 }  // namespace engine
