@@ -4,6 +4,7 @@
 #include "PixelCanvas.h"
 #include "SoundFixture.h"
 #include "TestSupport.h"
+#include "XvfbServer.h"
 
 #include "engine/audio/SdlAudioPlayer.h"
 #include "engine/core/Application.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Sprite.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/platform/X11Window.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ListView.h"
@@ -303,6 +305,79 @@ TEST_F(SdlPlatformTest, F11TogglesFullScreen) {
     EXPECT_TRUE(full());
     platform.handleEvent(key(SDL_KEYDOWN, SDLK_F11), 0);
     EXPECT_FALSE(full());
+}
+
+// F11 and back, with the events the switch brings handled as the frame loop does: the
+// layout is the window's real size each time, and the second F11 gives the old size back.
+void expectFullScreenFollowsTheWindow(SdlPlatform& platform) {
+    auto pump = [&] {
+        // The server's answers to the switch come within a few frames.
+        for (int i = 0; i < 20; ++i) {
+            SDL_PumpEvents();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) platform.handleEvent(e, 0);
+            SDL_Delay(10);
+        }
+    };
+    auto realSize = [&] {
+        int w = 0, h = 0;
+        if (!X11Window::serverSize(platform.window(), w, h))
+            SDL_GetWindowSize(platform.window(), &w, &h);
+        return std::pair{w, h};
+    };
+    auto laidOut = [&] { return Director::get().getVisibleSize(); };
+    auto f11 = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_F11;
+        return e;
+    };
+    pump();
+    const auto before = realSize();
+    ASSERT_EQ(before, (std::pair{1136, 640}));
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+
+    platform.handleEvent(f11(SDL_KEYDOWN), 0);
+    pump();
+    auto [fw, fh] = realSize();
+    EXPECT_EQ(fw, screen.w);
+    EXPECT_EQ(fh, screen.h);
+    EXPECT_EQ(laidOut(), fixedWidthVisibleSize(fw, fh));
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(platform.sdlRenderer(), &ow, &oh);
+    EXPECT_EQ(std::pair(ow, oh), std::pair(fw, fh));
+
+    platform.handleEvent(f11(SDL_KEYUP), 0);
+    platform.handleEvent(f11(SDL_KEYDOWN), 0);
+    pump();
+    EXPECT_EQ(realSize(), before);
+    EXPECT_EQ(laidOut(), fixedWidthVisibleSize(before.first, before.second));
+    SDL_GetRendererOutputSize(platform.sdlRenderer(), &ow, &oh);
+    EXPECT_EQ(std::pair(ow, oh), before);
+}
+
+TEST_F(SdlPlatformTest, FullScreenIsLaidOutFromTheSizeTheWindowHas) {
+    open(1136, 640);
+    expectFullScreenFollowsTheWindow(platform);
+}
+
+// The same on a real X server with no window manager, where nobody but the program sizes the
+// window; skipped where the machine has no Xvfb.
+TEST_F(SdlPlatformTest, FullScreenWithoutAWindowManagerIsLaidOutFromTheSizeTheWindowHas) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    testsupport::XvfbServer server(1600, 1000);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ::unsetenv("SDL_VIDEODRIVER");
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    {
+        SdlPlatform x11;
+        ASSERT_TRUE(x11.open({1136, 640, false, false}));
+        expectFullScreenFollowsTheWindow(x11);
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    ::unsetenv("DISPLAY");
 }
 
 TEST_F(SdlPlatformTest, LeavingTheForegroundStopsTheClockAndPausesTheMusic) {
