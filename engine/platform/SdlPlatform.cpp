@@ -297,6 +297,7 @@ void SdlPlatform::enterBackground() {
     if (background_) return;
     background_ = true;
     cancelTouches();
+    Director::get().enterBackground();
     Director::get().setPaused(true);
     AudioPlayer::get().suspend();
     // A phone may end a process in the background without a word.
@@ -312,6 +313,7 @@ void SdlPlatform::enterForeground() {
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
     AudioPlayer::get().resume();
+    Director::get().enterForeground();
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {

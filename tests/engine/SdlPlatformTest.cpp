@@ -431,6 +431,29 @@ TEST_F(SdlPlatformTest, LeavingTheForegroundStopsTheClockAndPausesTheMusic) {
     std::filesystem::remove_all(dir);
 }
 
+// The running scene hears the app leave and come back, once each however often the window
+// says so, and comes back with the clock running again.
+TEST_F(SdlPlatformTest, TheRunningSceneHearsTheAppLeaveAndComeBack) {
+    struct Listening : Scene {
+        std::vector<std::string> heard;
+        void onEnterBackground() override {
+            heard.push_back(Director::get().isPaused() ? "left, paused" : "left");
+        }
+        void onEnterForeground() override {
+            heard.push_back(Director::get().isPaused() ? "back, paused" : "back");
+        }
+    };
+    ASSERT_TRUE(platform.open({1136, 640, false, false}));
+    auto listening = std::make_shared<Listening>();
+    Director::get().runWithScene(listening);
+    Director::get().advanceTo(0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_LOST), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_MINIMIZED), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_RESTORED), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_GAINED), 0);
+    EXPECT_EQ(listening->heard, (std::vector<std::string>{"left", "back"}));
+}
+
 // Any installed player hears the lifecycle through the interface, not only the SDL one.
 TEST_F(SdlPlatformTest, TheLifecycleSuspendsAndResumesWhicheverPlayerIsInstalled) {
     struct CountingPlayer : RecordingAudioPlayer {
