@@ -21,6 +21,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIMZO_LSAN_INTERFACE 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PLIMZO_LSAN_INTERFACE)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace engine;
 
 namespace {
@@ -307,6 +316,18 @@ TEST_F(SdlPlatformTest, F11TogglesFullScreen) {
     EXPECT_FALSE(full());
 }
 
+// Allocations made while one of these lives are not reported as leaks (sanitizer builds).
+struct LeakCheckOff {
+#if defined(__SANITIZE_ADDRESS__) || defined(PLIMZO_LSAN_INTERFACE)
+    LeakCheckOff() {
+        __lsan_disable();
+    }
+    ~LeakCheckOff() {
+        __lsan_enable();
+    }
+#endif
+};
+
 // F11 and back, with the events the switch brings handled as the frame loop does: the
 // layout is the window's real size each time, and the second F11 gives the old size back.
 void expectFullScreenFollowsTheWindow(SdlPlatform& platform) {
@@ -371,12 +392,19 @@ TEST_F(SdlPlatformTest, FullScreenWithoutAWindowManagerIsLaidOutFromTheSizeTheWi
     ::setenv("DISPLAY", server.display().c_str(), 1);
     ::unsetenv("SDL_VIDEODRIVER");
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    // SDL's software renderer: what the window does is the same, and no GL driver is loaded
+    // into the test process.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     {
+        // The X11 driver's libraries keep allocations for the life of the process (some are
+        // unloaded again before the leak check, so that no suppression can name them).
+        [[maybe_unused]] LeakCheckOff leakCheckOff;
         SdlPlatform x11;
         ASSERT_TRUE(x11.open({1136, 640, false, false}));
         expectFullScreenFollowsTheWindow(x11);
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     ::unsetenv("DISPLAY");
 }
 
