@@ -23,6 +23,7 @@
 #include "engine/render/Image.h"
 #include "engine/storage/FilePreferenceStore.h"
 #include "game/GameDescription.h"
+#include "host/Bridges.h"
 #include "orvendel/rank/RankSettings.h"
 
 #include <chrono>
@@ -118,6 +119,8 @@ int runProgram(int argc, char** argv) {
         engine::WindowOptions window;
         if (!platform.open(window)) return 1;
         engine::AudioPlayer::install(std::make_unique<engine::SdlAudioPlayer>());
+        // Toasts and sharing in the window; the headless runner keeps to the console.
+        host::Bridges::installDesktop(std::make_shared<host::DesktopHost>());
     }
 
     if (!o.language.empty()) setToolkitLanguage(o.language);

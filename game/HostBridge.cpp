@@ -138,6 +138,7 @@ HostAnswer showSystemMessage(const std::string& message) {
                                                AndroidArg::ofText(message), textSignature);
     if (call.outcome == CallOutcome::noBridge) {
         console("当前设备非ios或者android");
+        if (host::DesktopHost* desktop = host::Bridges::desktop()) desktop->showToast(message);
         return std::nullopt;
     }
     return androidAnswer(call);
@@ -196,13 +197,27 @@ HostAnswer showCutAds() {
     return twoBridge("showCutAds", AndroidArg::ofNumber(1), intSignature, "showcut", notAnswer);
 }
 
+namespace {
+// On the desktop the text goes to the clipboard, for the player to paste where they like.
+void shareOnDesktop(const std::string& str) {
+    if (iosRoute() || host::Bridges::android()) return;
+    if (host::DesktopHost* desktop = host::Bridges::desktop()) desktop->share(str);
+}
+}  // namespace
+
 HostAnswer shareToSocial(const std::string& str) {
     // The iOS host shares its own text: the game's is not passed there.
-    return twoBridge("share", AndroidArg::ofText(str), textSignature, "share", notAnswer);
+    HostAnswer answer =
+        twoBridge("share", AndroidArg::ofText(str), textSignature, "share", notAnswer);
+    shareOnDesktop(str);
+    return answer;
 }
 
 HostAnswer shareToSocialSimple(const std::string& str) {
-    return twoBridge("shareSimple", AndroidArg::ofText(str), textSignature, "share", notAnswer);
+    HostAnswer answer =
+        twoBridge("shareSimple", AndroidArg::ofText(str), textSignature, "share", notAnswer);
+    shareOnDesktop(str);
+    return answer;
 }
 
 std::string rate() {

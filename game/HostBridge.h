@@ -29,7 +29,8 @@ void getServer();
 // Leaves the game: on Android the host asks for confirmation and decides; elsewhere the
 // game ends at once.
 HostAnswer exit();
-// A toast; without any bridge a console line says there is no device to show it.
+// A toast; without any bridge a console line says there is no device to show it, and the
+// desktop host (when installed) shows it in the window.
 HostAnswer showSystemMessage(const std::string& message);
 // The device identifier; nothing on failure or without a bridge (silently).
 HostAnswer getImei();
@@ -43,6 +44,7 @@ std::string getScores(int value);
 std::string handleAction();
 // Counts one interstitial request; every fifth one (over all callers) reaches the host.
 HostAnswer showCutAds();
+// Shares `str`; the desktop host copies it to the clipboard, with a toast saying so.
 HostAnswer shareToSocial(const std::string& str);
 HostAnswer shareToSocialSimple(const std::string& str);
 std::string rate();

@@ -11,6 +11,7 @@
 #include "game/Spine.h"
 #include "gameScene/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -58,6 +59,14 @@ void GameLayer::initGround() {
     ground2 = engine::Sprite::create("gameui/ground1.png");
     ground2->setPosition(1704, 100);
     addChild(ground2, 2);
+    groundBehind = engine::Sprite::create("gameui/ground1.png");
+    addChild(groundBehind, 2);
+    placeGroundBehind();
+}
+
+void GameLayer::placeGroundBehind() {
+    const double left = std::min(ground1->getPositionX(), ground2->getPositionX());
+    groundBehind->setPosition(left - groundWidth, ground1->getPositionY());
 }
 
 void GameLayer::initBelt() {
@@ -152,6 +161,7 @@ void GameLayer::update() {
         } else {
             ground1->setPositionX(ground2->getPositionX() + groundWidth);
         }
+        placeGroundBehind();
     }
 }
 

@@ -30,6 +30,9 @@ public:
     GameScene* gameScene;                     // the run scene that built the layer
     std::shared_ptr<engine::Sprite> ground1;  // ground tile, starts centred at (568, 100)
     std::shared_ptr<engine::Sprite> ground2;  // ground tile, starts centred at (1704, 100)
+    // Drawn only, one width behind the left tile: a slow belt reached just after a swap
+    // carries the view back past the left tile, and the swap rule itself must stay as it is.
+    std::shared_ptr<engine::Sprite> groundBehind;
 
     // Every tick: spawn rule, post clean-up, ground swap.
     void update();
@@ -62,6 +65,9 @@ public:
     static constexpr double spawnAhead = 1400;    // px from nowX to a new belt's centre
     // px each ground tile covers: one screen width
     static constexpr double groundWidth = game::kDesignSize.width;
+
+private:
+    void placeGroundBehind();
 };
 
 }  // namespace gameScene

@@ -181,6 +181,20 @@ void GameScene::gamePause() {
     engine::PreferenceStore::get().flush();
 }
 
+void GameScene::onEnterBackground() {
+    if (!game::runState().gameRun) return;
+    // The window's clock stops too; where it does not (a scripted run), the run must not go
+    // on unseen.
+    game::runState().gameRun = false;
+    heldInBackground_ = true;
+}
+
+void GameScene::onEnterForeground() {
+    if (!heldInBackground_) return;
+    heldInBackground_ = false;
+    gamePause();
+}
+
 void GameScene::gameOver() {
     game::runState().gameRun = false;
     addDimLayer();

@@ -59,6 +59,10 @@ public:
 
     // The pause button and the score stay at the top of the visible area, whatever its height.
     void onVisibleSizeChanged(engine::Size from, engine::Size to) override;
+    // A run that was on when the app left holds still, and waits under the pause panel when
+    // the app comes back: a player who switched away does not come back to a death.
+    void onEnterBackground() override;
+    void onEnterForeground() override;
 
     static constexpr double bandWrapX = -568;  // px: a tile centred here has left the screen
     static constexpr double bandBackX = 1704;  // px: where a tile that left is put back
@@ -75,6 +79,7 @@ private:
 
     std::shared_ptr<engine::Layer> touchLayer_;
     int ticks_ = 0;
+    bool heldInBackground_ = false;  // the run was on when the app left the foreground
 };
 
 }  // namespace gameScene

@@ -1,6 +1,7 @@
 #include "gameScene/OverLayer.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/Label.h"
 #include "engine/core/LabelBMFont.h"
 #include "engine/core/Sprite.h"
 #include "game/HostBridge.h"
@@ -24,6 +25,14 @@ constexpr engine::Vec2 kHighPos{568 - 5, 320 + 35};
 constexpr engine::Vec2 kAgainPos{568, 320 - 75};
 constexpr engine::Vec2 kMainPos{568, 320 - 180};
 constexpr const char* kFont = "fonts/123.fnt";
+// The mark of a new best: in the free space left of the best score's caption, so that it
+// stands clear of numbers of any length.
+constexpr const char* kNewBestText = "新纪录";
+constexpr const char* kBadgeFont = "sans-serif";
+constexpr int kBadgeFontSize = 26;
+constexpr engine::Color3B kBadgeColour{220, 40, 40};
+constexpr engine::Vec2 kBadgePos{362, 320 + 35};
+constexpr double kBadgeTilt = -12;  // degrees
 
 std::shared_ptr<engine::LabelBMFont> numberLabel(double scale) {
     auto label = std::make_shared<engine::LabelBMFont>("0", kFont);
@@ -49,7 +58,8 @@ OverLayer::OverLayer(GameScene* scene) : Panel(scene) {
     // From here on scoreNumber holds the larger of the run's score and the stored best: the
     // run's own score is on show already, and the next run scene resets it.
     int64_t best = game::Preferences::read(game::Preferences::highScore);
-    if (best < run.scoreNumber) {
+    const bool newBest = best < run.scoreNumber;
+    if (newBest) {
         game::Preferences::write(game::Preferences::highScore, run.scoreNumber);
     } else {
         run.scoreNumber = best;
@@ -69,6 +79,15 @@ OverLayer::OverLayer(GameScene* scene) : Panel(scene) {
             slideOut(
                 [] { engine::Director::get().replaceScene(engine::Node::create<MainScene>()); });
         });
+
+    // A best just beaten is marked beside it; nothing else on the panel moves for it.
+    if (newBest) {
+        newBestBadge =
+            std::make_shared<engine::Label>(kNewBestText, kBadgeFont, kBadgeFontSize, kBadgeColour);
+        place(*newBestBadge, kBadgePos);
+        newBestBadge->setRotation(kBadgeTilt);
+        addChild(newBestBadge);
+    }
 }
 
 void OverLayer::removeFromScene() {

@@ -8,6 +8,7 @@ namespace {
 struct Installed {
     std::shared_ptr<AndroidBridge> android;
     std::shared_ptr<IosBridge> ios;
+    std::shared_ptr<DesktopHost> desktop;
 };
 Installed& installed() {
     static Installed i;
@@ -23,9 +24,14 @@ void Bridges::installIos(std::shared_ptr<IosBridge> bridge) {
     installed().ios = std::move(bridge);
 }
 
+void Bridges::installDesktop(std::shared_ptr<DesktopHost> desktop) {
+    installed().desktop = std::move(desktop);
+}
+
 void Bridges::removeAll() {
     installed().android.reset();
     installed().ios.reset();
+    installed().desktop.reset();
 }
 
 AndroidBridge* Bridges::android() {
@@ -33,6 +39,9 @@ AndroidBridge* Bridges::android() {
 }
 IosBridge* Bridges::ios() {
     return installed().ios.get();
+}
+DesktopHost* Bridges::desktop() {
+    return installed().desktop.get();
 }
 
 }  // namespace host

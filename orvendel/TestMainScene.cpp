@@ -47,8 +47,7 @@ TestMainScene::TestMainScene() {
     engine::Size visible = Director::get().getVisibleSize();
 
     // A light backdrop, so that the black heading reads.
-    addChild(std::make_shared<engine::ColorLayer>(engine::Color4B{236, 236, 232, 255}, visible),
-             -2);
+    addChild(std::make_shared<engine::ColorLayer>(kBackdropColour, visible), -2);
 
     auto heading = std::make_shared<engine::Label>(
         "vertical listView", "", 24, engine::Color3B{0, 0, 0}, engine::TextAlign::Left);
@@ -57,6 +56,11 @@ TestMainScene::TestMainScene() {
     addChild(heading);
 
     double left = (visible.width - kListWidth) / 2;
+    // Under the list our backdrop is dark, so that the white rows read through the grey.
+    auto column = std::make_shared<engine::ColorLayer>(kColumnColour,
+                                                       engine::Size{kListWidth, visible.height});
+    column->setPosition(left, 0);
+    addChild(column, -2);
     auto backdrop = std::make_shared<engine::ColorLayer>(engine::Color4B{128, 128, 128, 128},
                                                          engine::Size{kListWidth, visible.height});
     backdrop->setPosition(left, 0);

@@ -27,6 +27,11 @@ public:
     // The list: 200 px wide and as tall as the window, centred; rows 40 px high.
     static constexpr double kListWidth = 200;
     static constexpr double kRowHeight = 40;
+    // Our backdrop under the list, beneath its translucent grey: dark enough that the white
+    // rows stand out from the two together by more than 4.5 : 1. Elsewhere it stays light,
+    // for the black heading.
+    static constexpr engine::Color4B kColumnColour{60, 60, 68, 255};
+    static constexpr engine::Color4B kBackdropColour{236, 236, 232, 255};
     // The fade between the launcher and a demo, seconds, via white.
     static constexpr double kFadeSeconds = 0.6;
 

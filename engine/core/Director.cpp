@@ -137,6 +137,20 @@ void Director::retainActionUntilCallbackEnds(std::shared_ptr<Action> action) {
     finishedActions_.push_back(std::move(action));
 }
 
+void Director::enterBackground() {
+    if (!running_) return;
+    auto scene = running_;
+    guard([&] { scene->onEnterBackground(); });
+    afterCallback();
+}
+
+void Director::enterForeground() {
+    if (!running_) return;
+    auto scene = running_;
+    guard([&] { scene->onEnterForeground(); });
+    afterCallback();
+}
+
 void Director::advanceFrame(Micros realDelta) {
     // Calls from other threads run even while the clock stands (one of them may restart it).
     if (GameThread::runQueued() > 0) afterCallback();

@@ -67,6 +67,9 @@ public:
     void advanceTo(Micros t);
     // Stops and restarts the clock (focus loss).
     void setPaused(bool paused) { paused_ = paused; }
+    // Tells the running scene that the app left or came back to the foreground.
+    void enterBackground();
+    void enterForeground();
     bool isPaused() const { return paused_; }
 
     // Draws the running scene (and a fade in progress).

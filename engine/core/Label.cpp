@@ -54,12 +54,21 @@ void Label::rerender() {
                        std::to_string(static_cast<long>(size.height)) + " px is too large for \"" +
                        printableText(text_, 40) + "\"");
     }
-    SDL_Surface* surface =
-        tooLarge ? nullptr : SystemFont::render(text_, family_, fontSize_, align_);
+    SystemFont::Rendering rendered =
+        tooLarge ? SystemFont::Rendering{} : SystemFont::render(text_, family_, fontSize_, align_);
     if (image_) {
-        image_->replaceSurface(surface);
+        image_->replaceSurface(rendered.text);
     } else {
-        image_ = std::make_shared<Image>("label \"" + printableText(text_, 40) + "\"", surface);
+        image_ =
+            std::make_shared<Image>("label \"" + printableText(text_, 40) + "\"", rendered.text);
+    }
+    if (!rendered.colour) {
+        colourImage_.reset();
+    } else if (colourImage_) {
+        colourImage_->replaceSurface(rendered.colour);
+    } else {
+        colourImage_ = std::make_shared<Image>("label colour \"" + printableText(text_, 40) + "\"",
+                                               rendered.colour);
     }
     if (image_->width() > 0) {
         setContentSize(
@@ -84,8 +93,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& toWorld) const {
         q.u[i] = us[i];
         q.v[i] = vs[i];
     }
-    // The text is rendered white: the colour tints it.
+    // The text is rendered white: the colour tints it. Colour glyphs keep their own colours.
     renderer.drawQuad(*image_, q, Color4B{color_.r, color_.g, color_.b, getOpacity()});
+    if (colourImage_) renderer.drawQuad(*colourImage_, q, Color4B{255, 255, 255, getOpacity()});
 }
 
 }  // namespace engine

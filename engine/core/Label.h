@@ -1,6 +1,7 @@
 // A label in a system font. Its content size is the rendered text's size in design px and
 // its anchor is (0.5, 0.5); the text is rendered again only when its text, font or size
-// changes (the colour tints the rendered text). Draws as one textured quad with its opacity.
+// changes (the colour tints the rendered text, not its colour glyphs). Draws as one textured
+// quad with its opacity, and a second one for colour glyphs (emoji) when it has any.
 #pragma once
 
 #include "engine/core/Node.h"
@@ -39,6 +40,8 @@ public:
     int renderCount() const { return renderCount_; }
     // The rendered text (0x0 when empty or refused as too large).
     const std::shared_ptr<Image>& image() const { return image_; }
+    // The colour glyphs, at the same place and size as image(); null when there are none.
+    const std::shared_ptr<Image>& colourImage() const { return colourImage_; }
 
     std::string className() const override { return "Label"; }
     void draw(Renderer& renderer, const AffineTransform& toWorld) const override;
@@ -52,6 +55,7 @@ private:
     Color3B color_;
     TextAlign align_;
     std::shared_ptr<Image> image_;
+    std::shared_ptr<Image> colourImage_;
     int renderCount_ = 0;
 };
 

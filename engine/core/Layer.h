@@ -38,6 +38,10 @@ public:
     Scene();
     std::string className() const override { return "Scene"; }
     void onVisibleSizeChanged(Size from, Size to) override;
+    // The app left the foreground (focus lost, minimised, another app in front) and came
+    // back: the running scene hears of both. Nothing by default.
+    virtual void onEnterBackground() {}
+    virtual void onEnterForeground() {}
 };
 
 }  // namespace engine

@@ -64,6 +64,10 @@ std::optional<std::string> checkLine(const ScriptLine& l) {
         return std::nullopt;
     }
     if (l.verb == "text") return std::nullopt;
+    if (l.verb == "background" || l.verb == "foreground") {
+        if (!l.args.empty()) return "'" + l.verb + "' takes no arguments";
+        return std::nullopt;
+    }
     auto it = verbs().find(l.verb);
     if (it == verbs().end()) return "unknown verb '" + l.verb + "'";
     return it->second.check ? it->second.check(l.args) : std::nullopt;
@@ -152,6 +156,10 @@ void Script::schedule() const {
             std::function<void()> run;
             if (l.verb == "text") {
                 run = [args] { TextInput::post(args[0]); };
+            } else if (l.verb == "background") {
+                run = [] { Director::get().enterBackground(); };
+            } else if (l.verb == "foreground") {
+                run = [] { Director::get().enterForeground(); };
             } else {
                 auto verb = verbs()[l.verb];
                 run = [verb, args] { verb.run(args); };

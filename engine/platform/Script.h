@@ -5,6 +5,7 @@
 //   2.000 down 1 300 200     touch 1 begins        2.030 move 1 310 200
 //   2.100 up 1 310 200       2.200 cancel 2 0 0    3.000 key back
 //   4.000 text 小明          text typed into the focused text box, then editing ends
+//   5.000 background         the app leaves the foreground; 6.000 foreground: it comes back
 //
 // Consecutive down, move, up or cancel lines at the same instant are one event carrying
 // all their points (fingers that touch together). Games may add verbs of their own.

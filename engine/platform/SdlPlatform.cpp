@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/input/TextInput.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/X11Window.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImagePreloader.h"
 #include "engine/render/SdlRenderer.h"
@@ -203,8 +204,27 @@ void SdlPlatform::toggleFullscreen() {
     if (!window_) return;
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                 SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
+    const bool unmanaged = X11Window::unmanaged(window_);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    updateVisibleSize();
+    // With no window manager nobody gives the window its new size: it is given here, as a
+    // window manager would.
+    if (unmanaged && !full) {
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0)
+            X11Window::moveResize(window_, bounds.x, bounds.y, bounds.w, bounds.h);
+    } else if (full && windowed_.w > 0) {
+        // Not every video driver gives the window its old size back by itself.
+        if (unmanaged)
+            X11Window::moveResize(window_, windowed_.x, windowed_.y, windowed_.w, windowed_.h);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    // No layout here: right after the switch the size is only the one asked for. The layout
+    // follows the size-changed event, from the size the window then has.
 }
 
 void SdlPlatform::run() {
@@ -333,6 +353,7 @@ void SdlPlatform::enterBackground() {
     if (background_) return;
     background_ = true;
     cancelTouches();
+    Director::get().enterBackground();
     Director::get().setPaused(true);
     AudioPlayer::get().suspend();
     // A phone may end a process in the background without a word.
@@ -348,6 +369,7 @@ void SdlPlatform::enterForeground() {
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
     AudioPlayer::get().resume();
+    Director::get().enterForeground();
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {

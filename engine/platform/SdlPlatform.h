@@ -112,6 +112,10 @@ private:
     bool closed_ = false;
     bool background_ = false;
     bool mouseDown_ = false;
+    // The window's place and size before full screen, screen points.
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;
     std::map<int64_t, int> fingers_;  // SDL finger id -> touch id
 };
 

@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -20,6 +21,8 @@ namespace {
 struct FamilyFonts {
     std::vector<SystemFont::Face> faces;
     std::vector<FcCharSet*> charsets;
+    // Whether the face draws its glyphs in colour (emoji): set at the size it has, then scaled.
+    std::vector<bool> colour;
 
     ~FamilyFonts() {
         for (FcCharSet* c : charsets) FcCharSetDestroy(c);
@@ -40,8 +43,11 @@ bool addFace(FamilyFonts& fonts, FcPattern* font) {
         return false;
     SystemFont::Face face{reinterpret_cast<const char*>(file), index};
     if (std::find(fonts.faces.begin(), fonts.faces.end(), face) != fonts.faces.end()) return false;
+    FcBool colour = FcFalse;
+    FcPatternGetBool(font, FC_COLOR, 0, &colour);
     fonts.faces.push_back(face);
     fonts.charsets.push_back(FcCharSetCopy(charset));
+    fonts.colour.push_back(colour == FcTrue);
     return true;
 }
 
@@ -107,22 +113,204 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// The first face of `fonts` with every character of `codePoints`, or -1.
+int coveringFace(const FamilyFonts& fonts, const std::vector<uint32_t>& codePoints) {
+    for (size_t i = 0; i < fonts.faces.size(); ++i) {
+        bool all = std::all_of(codePoints.begin(), codePoints.end(), [&](uint32_t cp) {
+            return cp < 0x20 || FcCharSetHasChar(fonts.charsets[i], cp);
+        });
+        if (all) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Code points that only shape the character before them (variation selectors, the joiner,
+// skin tones, tags, the keycap): they stay in that character's run.
+bool joinsPrevious(uint32_t cp) {
+    return (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200D || cp == 0x20E3 ||
+           (cp >= 0x1F3FB && cp <= 0x1F3FF) || (cp >= 0xE0020 && cp <= 0xE007F);
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// A stretch of a line set in one face.
+struct Run {
+    int face = 0;
+    std::string text;
+};
+
+// Pictographs drawn as emoji by default, and a character asked to be one (U+FE0F after it):
+// set in a colour font when there is one, though a plain font before it may have a
+// black-and-white glyph for it.
+bool wantsColour(uint32_t cp, uint32_t next) {
+    return (cp >= 0x1F000 && cp <= 0x1FAFF) || next == 0xFE0F;
+}
+
+// Splits a line into runs: each character goes to the first face that has it (the first
+// colour face for an emoji), unless the run it follows has it too (a word stays in one font).
+// A colour face keeps only the characters that shape its emoji or that are emoji themselves,
+// so that digits after an emoji are not set in the emoji font. Characters that no face has go
+// to the first face, which draws its missing-glyph box.
+std::vector<Run> splitRuns(const FamilyFonts& fonts, const std::string& line) {
+    std::vector<Run> runs;
+    std::vector<uint32_t> cps = decodeUtf8(line);
+    for (size_t k = 0; k < cps.size(); ++k) {
+        uint32_t cp = cps[k];
+        bool colourWanted = wantsColour(cp, k + 1 < cps.size() ? cps[k + 1] : 0);
+        int first = -1;
+        for (int pass = colourWanted ? 0 : 1; pass < 2 && first < 0; ++pass) {
+            for (size_t i = 0; i < fonts.faces.size() && first < 0; ++i) {
+                if (pass == 0 && !fonts.colour[i]) continue;
+                if (FcCharSetHasChar(fonts.charsets[i], cp)) first = static_cast<int>(i);
+            }
+        }
+        int face = first < 0 ? 0 : first;
+        if (!runs.empty()) {
+            int current = runs.back().face;
+            bool covered = cp < 0x20 || FcCharSetHasChar(fonts.charsets[current], cp);
+            bool sameKind = fonts.colour[current] == (first >= 0 && fonts.colour[first]);
+            if ((covered && sameKind) || joinsPrevious(cp)) face = current;
+        }
+        if (runs.empty() || runs.back().face != face) runs.push_back({face, {}});
+        appendUtf8(runs.back().text, cp);
+    }
+    return runs;
+}
+
+SDL_Surface* newSurface(int width, int height, Uint8 red, Uint8 green, Uint8 blue) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, red, green, blue, 0));
+    return s;
+}
+
+// A colour glyph run is set at its font's own size (a bitmap font has one); scaled here to
+// `height` px, keeping its shape. Frees `run`.
+SDL_Surface* scaledTo(SDL_Surface* run, int height) {
+    if (!run || run->h == height || run->h <= 0 || height <= 0) return run;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(run, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(run);
+    if (!rgba) return nullptr;
+    int width = std::max(1, static_cast<int>(std::lround(double(rgba->w) * height / rgba->h)));
+    SDL_Surface* out = newSurface(width, height, 0, 0, 0);
+    if (out && SDL_SoftStretchLinear(rgba, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+// One line set run by run: plain glyphs on the baseline of the tallest plain font, colour
+// glyphs as high as the first font's line, both layers of the same size.
+SystemFont::Rendering renderRuns(const FamilyFonts& fonts, const std::string& line, int size,
+                                 TTF_Font* base) {
+    const SDL_Color white{255, 255, 255, 255};
+    struct Piece {
+        SDL_Surface* surface;
+        bool colour;
+        int ascent;
+    };
+    std::vector<Piece> pieces;
+    int ascent = TTF_FontAscent(base);
+    int descent = -TTF_FontDescent(base);
+    int emojiHeight = TTF_FontHeight(base);
+    for (const Run& run : splitRuns(fonts, line)) {
+        TTF_Font* font = openFont(fonts.faces[static_cast<size_t>(run.face)], size);
+        if (!font) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), white);
+        if (!s) continue;
+        bool colour = fonts.colour[static_cast<size_t>(run.face)];
+        if (colour) {
+            s = scaledTo(s, emojiHeight);
+            if (!s) continue;
+            pieces.push_back({s, true, 0});
+        } else {
+            ascent = std::max(ascent, TTF_FontAscent(font));
+            descent = std::max(descent, -TTF_FontDescent(font));
+            pieces.push_back({s, false, TTF_FontAscent(font)});
+        }
+    }
+    int width = 0;
+    bool anyColour = false;
+    for (const Piece& p : pieces) {
+        width += p.surface->w;
+        anyColour = anyColour || p.colour;
+    }
+    SystemFont::Rendering out;
+    if (width > 0) {
+        int height = ascent + descent;
+        // Transparent white, so that anti-aliased edges blended onto it stay white.
+        out.text = newSurface(width, height, 255, 255, 255);
+        if (anyColour) out.colour = newSurface(width, height, 0, 0, 0);
+    }
+    int x = 0;
+    for (const Piece& p : pieces) {
+        SDL_Surface* layer = p.colour ? out.colour : out.text;
+        if (layer) {
+            int y = p.colour ? ascent - TTF_FontAscent(base) : ascent - p.ascent;
+            SDL_Rect dst{x, y, p.surface->w, p.surface->h};
+            // Colour runs never overlap, so they are copied as they are.
+            SDL_SetSurfaceBlendMode(p.surface, p.colour ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(p.surface, nullptr, layer, &dst);
+        }
+        x += p.surface->w;
+        SDL_FreeSurface(p.surface);
+    }
+    return out;
+}
+
+// The plain face that sets all of `text` at once, or -1 when it is set run by run (no face
+// has every character, or it has emoji).
+int wholeFace(const FamilyFonts& fonts, const std::string& text) {
+    std::vector<uint32_t> cps = decodeUtf8(text);
+    int whole = coveringFace(fonts, cps);
+    if (whole < 0 || fonts.colour[static_cast<size_t>(whole)]) return -1;
+    if (std::find(fonts.colour.begin(), fonts.colour.end(), true) != fonts.colour.end()) {
+        for (size_t k = 0; k < cps.size(); ++k) {
+            if (wantsColour(cps[k], k + 1 < cps.size() ? cps[k + 1] : 0)) return -1;
+        }
+    }
+    return whole;
+}
+
+// The width of one line as renderRuns sets it, without drawing it.
+int runsWidth(const FamilyFonts& fonts, const std::string& line, int size, TTF_Font* base) {
+    int width = 0;
+    for (const Run& run : splitRuns(fonts, line)) {
+        TTF_Font* font = openFont(fonts.faces[static_cast<size_t>(run.face)], size);
+        int w = 0, h = 0;
+        if (!font || TTF_SizeUTF8(font, run.text.c_str(), &w, &h) != 0) continue;
+        if (fonts.colour[static_cast<size_t>(run.face)] && h > 0) {
+            w = std::max(1, static_cast<int>(std::lround(double(w) * TTF_FontHeight(base) / h)));
+        }
+        width += w;
+    }
+    return width;
+}
+
 }  // namespace
 
 SystemFont::Face SystemFont::faceFor(const std::string& family, const std::string& text) {
     const FamilyFonts& fonts = familyFonts(family);
     if (fonts.faces.empty()) return {};
-    std::vector<uint32_t> needed;
-    for (uint32_t cp : decodeUtf8(text)) {
-        if (cp >= 0x20) needed.push_back(cp);
-    }
-    for (size_t i = 0; i < fonts.faces.size(); ++i) {
-        bool all = std::all_of(needed.begin(), needed.end(), [&](uint32_t cp) {
-            return FcCharSetHasChar(fonts.charsets[i], cp);
-        });
-        if (all) return fonts.faces[i];
-    }
-    return fonts.faces.front();
+    int face = coveringFace(fonts, decodeUtf8(text));
+    return fonts.faces[face < 0 ? 0 : static_cast<size_t>(face)];
 }
 
 int SystemFont::lineHeight(const std::string& family, int size) {
@@ -130,59 +318,87 @@ int SystemFont::lineHeight(const std::string& family, int size) {
     return font ? TTF_FontLineSkip(font) : 0;
 }
 
-SDL_Surface* SystemFont::render(const std::string& text, const std::string& family, int size,
-                                TextAlign align) {
-    if (text.empty()) return nullptr;
-    TTF_Font* font = openFont(faceFor(family, text), size);
-    if (!font) return nullptr;
+SystemFont::Rendering SystemFont::render(const std::string& text, const std::string& family,
+                                         int size, TextAlign align) {
+    if (text.empty()) return {};
+    const FamilyFonts& fonts = familyFonts(family);
+    if (fonts.faces.empty()) return {};
+    const int whole = wholeFace(fonts, text);
+    const bool byRuns = whole < 0;
+    TTF_Font* font = openFont(fonts.faces[byRuns ? 0 : static_cast<size_t>(whole)], size);
+    if (!font) return {};
     const SDL_Color white{255, 255, 255, 255};
     std::vector<std::string> lines = splitLines(text);
-    if (lines.size() == 1) return TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    if (lines.size() == 1) {
+        if (byRuns) return renderRuns(fonts, text, size, font);
+        return {TTF_RenderUTF8_Blended(font, text.c_str(), white), nullptr};
+    }
 
-    std::vector<SDL_Surface*> rendered;
+    std::vector<Rendering> rendered;
     int width = 0;
+    bool anyColour = false;
     for (const std::string& line : lines) {
-        SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white);
-        if (s) width = std::max(width, s->w);
-        rendered.push_back(s);
+        Rendering r;
+        if (!line.empty()) {
+            r = byRuns ? renderRuns(fonts, line, size, font)
+                       : Rendering{TTF_RenderUTF8_Blended(font, line.c_str(), white), nullptr};
+        }
+        if (r.text) width = std::max(width, r.text->w);
+        anyColour = anyColour || r.colour;
+        rendered.push_back(r);
     }
     int skip = TTF_FontLineSkip(font);
     int height = skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
-    SDL_Surface* out =
-        width > 0 ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)
-                  : nullptr;
-    if (out) {
+    Rendering out;
+    if (width > 0) {
         // Transparent white, so that anti-aliased edges blended onto it stay white.
-        SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
-        for (size_t i = 0; i < rendered.size(); ++i) {
-            SDL_Surface* s = rendered[i];
-            if (!s) continue;
-            int x = align == TextAlign::Left    ? 0
-                    : align == TextAlign::Right ? width - s->w
-                                                : (width - s->w) / 2;
-            SDL_Rect dst{x, skip * static_cast<int>(i), s->w, s->h};
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-            SDL_BlitSurface(s, nullptr, out, &dst);
+        out.text = newSurface(width, height, 255, 255, 255);
+        if (anyColour) out.colour = newSurface(width, height, 0, 0, 0);
+    }
+    for (size_t i = 0; i < rendered.size(); ++i) {
+        const Rendering& r = rendered[i];
+        if (!r.text || !out.text) continue;
+        int x = align == TextAlign::Left    ? 0
+                : align == TextAlign::Right ? width - r.text->w
+                                            : (width - r.text->w) / 2;
+        SDL_Rect dst{x, skip * static_cast<int>(i), r.text->w, r.text->h};
+        SDL_SetSurfaceBlendMode(r.text, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(r.text, nullptr, out.text, &dst);
+        if (r.colour && out.colour) {
+            SDL_Rect cdst{x, skip * static_cast<int>(i), r.colour->w, r.colour->h};
+            SDL_SetSurfaceBlendMode(r.colour, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(r.colour, nullptr, out.colour, &cdst);
         }
     }
-    for (SDL_Surface* s : rendered) {
-        if (s) SDL_FreeSurface(s);
+    for (const Rendering& r : rendered) {
+        if (r.text) SDL_FreeSurface(r.text);
+        if (r.colour) SDL_FreeSurface(r.colour);
     }
     return out;
 }
 
 Size SystemFont::measure(const std::string& text, const std::string& family, int size) {
     if (text.empty()) return {0, 0};
-    TTF_Font* font = openFont(faceFor(family, text), size);
+    const FamilyFonts& fonts = familyFonts(family);
+    if (fonts.faces.empty()) return {0, 0};
+    const int whole = wholeFace(fonts, text);
+    TTF_Font* font = openFont(fonts.faces[whole < 0 ? 0 : static_cast<size_t>(whole)], size);
     if (!font) return {0, 0};
     std::vector<std::string> lines = splitLines(text);
     int width = 0;
     for (const std::string& line : lines) {
+        if (line.empty()) continue;
         int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0)
-            width = std::max(width, w);
+        if (whole < 0) {
+            w = runsWidth(fonts, line, size, font);
+        } else if (TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) {
+            w = 0;
+        }
+        width = std::max(width, w);
     }
     if (width == 0) return {0, 0};
+    // Lines set run by run may stand a few px taller where a fallback font is taller: the
+    // measure is for bounds, where that does not matter.
     const int height =
         lines.size() == 1
             ? TTF_FontHeight(font)

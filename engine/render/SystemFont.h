@@ -1,6 +1,8 @@
 // Text in the system's fonts: a family is found through fontconfig, and each string is set
 // in the first font of the family's fallback list that has every character of it, so that
-// Chinese text renders whatever family was asked for. Needs no window.
+// Chinese text renders whatever family was asked for. When no font has them all (a name with
+// emoji), each run of characters is set in the first font that has it, and colour glyphs
+// (emoji) are scaled to the line's height and kept in colour. Needs no window.
 #pragma once
 
 #include "engine/core/Geometry.h"
@@ -25,14 +27,22 @@ public:
     };
     static Face faceFor(const std::string& family, const std::string& text);
 
-    // Renders `text` (UTF-8, lines split at '\n', each aligned within the widest) in white
-    // with anti-aliased alpha, at `size` px. Null for empty text or when no font opens; the
-    // caller owns the surface.
-    static SDL_Surface* render(const std::string& text, const std::string& family, int size,
-                               TextAlign align);
+    // A rendered text: `text` holds the glyphs in white with anti-aliased alpha (to be
+    // tinted), `colour` the colour glyphs at the same place in a surface of the same size
+    // (not to be tinted), null when the text has none. The caller owns both.
+    struct Rendering {
+        SDL_Surface* text = nullptr;
+        SDL_Surface* colour = nullptr;
+    };
+
+    // Renders `text` (UTF-8, lines split at '\n', each aligned within the widest) at `size`
+    // px. Both null for empty text or when no font opens.
+    static Rendering render(const std::string& text, const std::string& family, int size,
+                            TextAlign align);
 
     // The size in px of the surface render() would make for `text`, found without drawing it
-    // (0 x 0 for empty text or when no font opens).
+    // (the width exact, the height that of the first font's lines; 0 x 0 for empty text or when
+    // no font opens).
     static Size measure(const std::string& text, const std::string& family, int size);
 
     // The height of one line of text at `size` px in `family` (0 when no font opens).

@@ -1,8 +1,10 @@
 #include "orvendel/LevelSelect/SelectScene.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/ui/ImageMenu.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace orvendel::LevelSelect {
@@ -21,12 +23,14 @@ engine::Color4B randomColour() {
 }  // namespace
 
 SelectScene::SelectScene() {
+    layout_ = engine::Node::create();
+    addChild(layout_);
     std::vector<engine::NodePtr> items;
     for (int i = 0; i < 10; ++i)
         items.push_back(
             std::make_shared<engine::ColorLayer>(randomColour(), engine::Size{240, 140}));
     carousel_ = PaiScene_rank::create(std::nullopt, std::move(items), 200, 150, 0, 600, 400);
-    addChild(carousel_);
+    layout_->addChild(carousel_);
 
     auto next = std::make_shared<engine::ImageMenuItem>("gameScene/add.png", "gameScene/add.png",
                                                         "", [this] { carousel_->next(); });
@@ -37,7 +41,39 @@ SelectScene::SelectScene() {
     auto menu = std::make_shared<engine::ImageMenu>();
     menu->addItem(next);
     menu->addItem(pre);
-    addChild(menu, 1);
+    layout_->addChild(menu, 1);
+    next_ = next;
+    pre_ = pre;
+    centre();
+}
+
+void SelectScene::onVisibleSizeChanged(engine::Size from, engine::Size to) {
+    Scene::onVisibleSizeChanged(from, to);
+    centre();
+}
+
+void SelectScene::centre() {
+    // The box of what shows at rest, in the layout's own coordinates: the item centred in
+    // the carousel's view, and the buttons.
+    const engine::Node& view = *carousel_->scrollView();
+    const engine::Size item = carousel_->items.front()->getContentSize();
+    const engine::Vec2 viewAt = view.getPosition();
+    const engine::Size viewSize = view.getContentSize();
+    double left = viewAt.x + (viewSize.width - item.width) / 2;
+    double right = left + item.width;
+    double bottom = viewAt.y + (viewSize.height - item.height) / 2;
+    double top = bottom + item.height;
+    for (const engine::Node* button : {next_.get(), pre_.get()}) {
+        const engine::Size s = button->getContentSize();
+        const engine::Vec2 at = button->getPosition();
+        left = std::min(left, at.x - s.width / 2);
+        right = std::max(right, at.x + s.width / 2);
+        bottom = std::min(bottom, at.y - s.height / 2);
+        top = std::max(top, at.y + s.height / 2);
+    }
+    const engine::Size visible = engine::Director::get().getVisibleSize();
+    layout_->setPosition(visible.width / 2 - (left + right) / 2,
+                         visible.height / 2 - (bottom + top) / 2);
 }
 
 }  // namespace orvendel::LevelSelect

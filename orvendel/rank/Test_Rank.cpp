@@ -26,6 +26,7 @@ struct Words {
     const char* firstRankText;
     const char* rankBefore;  // the arrived rank text goes between these two
     const char* rankAfter;
+    const char* unreachable;  // the list could not be fetched; a tap on it tries again
 };
 constexpr Words kChinese{"gameui/topback.png",
                          "gameui/modifyBtn.png",
@@ -33,14 +34,16 @@ constexpr Words kChinese{"gameui/topback.png",
                          "mainui/btn_1.png",
                          "您当前排名为第0名",
                          "您当前排名为第",
-                         "名"};
+                         "名",
+                         "无法连接排行榜服务\n点击这里重试"};
 constexpr Words kEnglish{"english/topback.png",
                          "english/modifyBtn.png",
                          "english/3.png",
                          "english/Yqueding_0.png",
                          "Your ranking is: ",
                          "Your ranking is: ",
-                         ""};
+                         "",
+                         "The ranking service\ncannot be reached.\nTap here to try again."};
 
 constexpr const char* kExitNormal = "gameui/topx_0.png";
 constexpr const char* kExitPressed = "gameui/topx_1.png";
@@ -52,6 +55,7 @@ constexpr const char* kNameFailedToast = "设置名字失败，请检查网络";
 constexpr double kPressedScale = 1.1;
 constexpr double kExitScale = 1.5;
 constexpr double kLoadingFrameSeconds = 0.02;
+constexpr int kFailureFontSize = 32;
 constexpr uint8_t kDimAlpha = 130;
 constexpr double kPanelCloseSeconds = 0.15;
 // The most characters of a rank text the rank label shows.
@@ -152,6 +156,10 @@ void SelectScene::init() {
     // A second run replaces the indicator and label of the first instead of stacking them.
     if (loading_) loading_->removeFromParent();
     if (userRankLabel_) userRankLabel_->removeFromParent();
+    if (failure_) {
+        failure_->removeFromParent();
+        failure_.reset();
+    }
 
     std::vector<std::shared_ptr<engine::SpriteFrame>> frames;
     for (const auto& name : embeddingGame().loadingFrames()) {
@@ -199,6 +207,7 @@ void SelectScene::onData(const std::string& status, int generation) {
     if (generation != generation_) return;
     if (status == "error") {
         braskLog("请求数据失败");
+        showFailure();
     } else if (status == "success") {
         braskLog("请求数据成功");
         if (loading_) {
@@ -214,6 +223,29 @@ void SelectScene::onData(const std::string& status, int generation) {
         if (userRankLabel_) userRankLabel_->setString(w.rankBefore + shown + w.rankAfter);
         engine::Console::write("当前用户排名为" + engine::printableText(rank, 256));
     }
+}
+
+void SelectScene::showFailure() {
+    // A failure that is known is not shown as progress: the indicator stops, and the player
+    // is told and may ask again.
+    if (loading_) {
+        loading_->removeFromParent();
+        loading_.reset();
+    }
+    if (failure_) failure_->removeFromParent();
+    failure_ = std::make_shared<engine::Label>(words(cn_).unreachable, kFont, kFailureFontSize,
+                                               engine::Color3B{0, 0, 0});
+    failure_->setPosition(kCentre);
+    auto self = weakSelf();
+    failure_->setTouchHandler([self](engine::TouchPhase phase, const engine::Touch&) {
+        if (phase == engine::TouchPhase::Ended) {
+            if (auto s = self.lock()) s->init();
+        }
+        return true;
+    });
+    // Below the name panel and its dim layer (both at 10): a list that fails while the panel is
+    // open must not cover it or take its taps.
+    addChild(failure_, 9);
 }
 
 void SelectScene::initName() {

@@ -9,7 +9,8 @@
 // indicator, so a returning player sees the list; a second init replaces the earlier
 // indicator and label; a report of a list that has since been replaced is ignored; and the
 // name panel's dim layer takes every touch, so nothing behind it (the rename button
-// included) can be used while the panel is open.
+// included) can be used while the panel is open. A list that cannot be fetched stops the
+// indicator and says so in the screen's language; a tap on that message fetches again.
 #pragma once
 
 #include "engine/core/Label.h"
@@ -64,6 +65,8 @@ public:
     engine::PushButton* exitBtn() const { return exitBtn_.get(); }
     engine::Sprite* loading() const { return loading_.get(); }
     engine::Label* userRankLabel() const { return userRankLabel_.get(); }
+    // The message that the list could not be fetched (null while there is none).
+    engine::Label* failureMessage() const { return failure_.get(); }
     engine::Sprite* nameback() const { return nameback_.get(); }
     engine::Label* nameLabel() const { return name_label_.get(); }
     engine::TextInputBox* nameEdit() const { return nameEdit_.get(); }
@@ -76,6 +79,7 @@ public:
 private:
     void build();
     void onData(const std::string& status, int generation);
+    void showFailure();
     void onNameEdited(engine::TextInputBox& box);
     bool onConfirmTouch(engine::TouchPhase phase);
     void confirmName();
@@ -93,6 +97,7 @@ private:
     std::shared_ptr<engine::PushButton> exitBtn_;
     std::shared_ptr<engine::Sprite> loading_;
     std::shared_ptr<engine::Label> userRankLabel_;
+    std::shared_ptr<engine::Label> failure_;
     std::shared_ptr<engine::ColorLayer> colorLayer_;
     std::shared_ptr<engine::Sprite> nameback_;
     std::shared_ptr<engine::Label> name_label_;

@@ -49,25 +49,25 @@ const char* kScript = R"(# pinned run
 // released past the strip's end.
 const char* kCarouselScript = R"(# pinned carousel
 0.500 tap 568 620
-2.000 down 1 450 200
-2.050 move 1 350 200
-2.100 move 1 250 200
-2.150 move 1 150 200
-2.200 up 1 150 200
-2.300 down 2 400 200
-2.350 move 2 290 200
-2.400 move 2 180 200
-2.800 up 2 180 200
-3.500 down 3 400 200
-3.510 move 3 401 201
-3.520 move 3 402 202
-3.530 up 3 402 202
-4.200 tap 390 60
-4.400 tap 390 60
-5.200 tap 510 60
-5.300 down 4 300 200
-5.320 move 4 200 200
-5.900 up 4 900 300
+2.000 down 1 568 380
+2.050 move 1 468 380
+2.100 move 1 368 380
+2.150 move 1 268 380
+2.200 up 1 268 380
+2.300 down 2 518 380
+2.350 move 2 408 380
+2.400 move 2 298 380
+2.800 up 2 298 380
+3.500 down 3 518 380
+3.510 move 3 519 381
+3.520 move 3 520 382
+3.530 up 3 520 382
+4.200 tap 508 240
+4.400 tap 508 240
+5.200 tap 628 240
+5.300 down 4 418 380
+5.320 move 4 318 380
+5.900 up 4 1018 480
 )";
 
 // From the launcher into the rank screen on a first visit, with the service unreachable: a

@@ -234,4 +234,70 @@ TEST_F(LabelTest, ATextTooLargeToDrawIsRefusedWithOneLine) {
     }
 }
 
+// Names mix scripts and emoji that no single font has: every character still draws, within
+// the line's height, and emoji keep their colours whatever the label's tint.
+TEST_F(LabelTest, EveryCharacterOfANameDrawsAGlyphWithinTheLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int glyphs;      // separate glyphs expected, left to right
+        bool emojiLast;  // the last glyph is a colour emoji
+        bool emojiOnly;
+    };
+    const Case cases[] = {
+        {"emoji", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 3, true, true},
+        {"mixed", "\xE6\x9D\x8ELee\xF0\x9F\x98\x80", 5, true, false},
+        // Code points of a private plane: no font has them, the first one draws its box.
+        {"uncovered", "\xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBD", 2, false, false},
+    };
+    const int lineHeight = SystemFont::lineHeight("Sans", 30);
+    ASSERT_GT(lineHeight, 0);
+    // A blue tint: a yellow pixel can only be an emoji's own colour.
+    auto yellow = [](Color4B c) { return c.r > 150 && c.g > 100 && c.b < 90; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        auto label = std::make_shared<Label>(c.text, "Sans", 30, Color3B{0, 0, 255});
+        label->setPosition(568, 320);
+        scene->addChild(label);
+        EXPECT_LE(label->getContentSize().height, lineHeight + 4);
+        Canvas canvas(std::string("label-name-") + c.name);
+        // Lit columns grouped into glyphs; the rows they cover.
+        std::vector<std::pair<double, double>> groups;
+        double top = 1e9, bottom = -1e9, firstYellow = 1e9;
+        int yellowPixels = 0;
+        for (double x = 300.5; x < 836; x += 1) {
+            bool any = false;
+            for (double y = 250.5; y < 390; y += 1) {
+                if (!canvas.lit(x, y)) continue;
+                any = true;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                if (yellow(canvas.at(x, y))) {
+                    ++yellowPixels;
+                    firstYellow = std::min(firstYellow, x);
+                }
+            }
+            if (!any) continue;
+            if (!groups.empty() && groups.back().second >= x - 1) {
+                groups.back().second = x;
+            } else {
+                groups.push_back({x, x});
+            }
+        }
+        EXPECT_GE(static_cast<int>(groups.size()), c.glyphs);
+        ASSERT_LT(top, bottom);
+        EXPECT_GE(bottom - top, lineHeight * 0.4);
+        EXPECT_LE(bottom - top, lineHeight + 2);
+        if (c.emojiLast) {
+            EXPECT_GT(yellowPixels, 50);
+            if (!c.emojiOnly && !groups.empty()) {
+                EXPECT_GT(firstYellow, groups.front().second);
+            }
+        } else {
+            EXPECT_EQ(yellowPixels, 0);
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "PixelCanvas.h"
 #include "SoundFixture.h"
 #include "TestSupport.h"
+#include "XvfbServer.h"
 
 #include "engine/audio/SdlAudioPlayer.h"
 #include "engine/core/Application.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Sprite.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/platform/X11Window.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ListView.h"
@@ -18,6 +20,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIMZO_LSAN_INTERFACE 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PLIMZO_LSAN_INTERFACE)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace engine;
 
@@ -305,6 +316,98 @@ TEST_F(SdlPlatformTest, F11TogglesFullScreen) {
     EXPECT_FALSE(full());
 }
 
+// Allocations made while one of these lives are not reported as leaks (sanitizer builds).
+struct LeakCheckOff {
+#if defined(__SANITIZE_ADDRESS__) || defined(PLIMZO_LSAN_INTERFACE)
+    LeakCheckOff() {
+        __lsan_disable();
+    }
+    ~LeakCheckOff() {
+        __lsan_enable();
+    }
+#endif
+};
+
+// F11 and back, with the events the switch brings handled as the frame loop does: the
+// layout is the window's real size each time, and the second F11 gives the old size back.
+void expectFullScreenFollowsTheWindow(SdlPlatform& platform) {
+    auto pump = [&] {
+        // The server's answers to the switch come within a few frames.
+        for (int i = 0; i < 20; ++i) {
+            SDL_PumpEvents();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) platform.handleEvent(e, 0);
+            SDL_Delay(10);
+        }
+    };
+    auto realSize = [&] {
+        int w = 0, h = 0;
+        if (!X11Window::serverSize(platform.window(), w, h))
+            SDL_GetWindowSize(platform.window(), &w, &h);
+        return std::pair{w, h};
+    };
+    auto laidOut = [&] { return Director::get().getVisibleSize(); };
+    auto f11 = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_F11;
+        return e;
+    };
+    pump();
+    const auto before = realSize();
+    ASSERT_EQ(before, (std::pair{1136, 640}));
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+
+    platform.handleEvent(f11(SDL_KEYDOWN), 0);
+    pump();
+    auto [fw, fh] = realSize();
+    EXPECT_EQ(fw, screen.w);
+    EXPECT_EQ(fh, screen.h);
+    EXPECT_EQ(laidOut(), fixedWidthVisibleSize(fw, fh));
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(platform.sdlRenderer(), &ow, &oh);
+    EXPECT_EQ(std::pair(ow, oh), std::pair(fw, fh));
+
+    platform.handleEvent(f11(SDL_KEYUP), 0);
+    platform.handleEvent(f11(SDL_KEYDOWN), 0);
+    pump();
+    EXPECT_EQ(realSize(), before);
+    EXPECT_EQ(laidOut(), fixedWidthVisibleSize(before.first, before.second));
+    SDL_GetRendererOutputSize(platform.sdlRenderer(), &ow, &oh);
+    EXPECT_EQ(std::pair(ow, oh), before);
+}
+
+TEST_F(SdlPlatformTest, FullScreenIsLaidOutFromTheSizeTheWindowHas) {
+    open(1136, 640);
+    expectFullScreenFollowsTheWindow(platform);
+}
+
+// The same on a real X server with no window manager, where nobody but the program sizes the
+// window; skipped where the machine has no Xvfb.
+TEST_F(SdlPlatformTest, FullScreenWithoutAWindowManagerIsLaidOutFromTheSizeTheWindowHas) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    testsupport::XvfbServer server(1600, 1000);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ::unsetenv("SDL_VIDEODRIVER");
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    // SDL's software renderer: what the window does is the same, and no GL driver is loaded
+    // into the test process.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    {
+        // The X11 driver's libraries keep allocations for the life of the process (some are
+        // unloaded again before the leak check, so that no suppression can name them).
+        [[maybe_unused]] LeakCheckOff leakCheckOff;
+        SdlPlatform x11;
+        ASSERT_TRUE(x11.open({1136, 640, false, false}));
+        expectFullScreenFollowsTheWindow(x11);
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    ::unsetenv("DISPLAY");
+}
+
 TEST_F(SdlPlatformTest, LeavingTheForegroundStopsTheClockAndPausesTheMusic) {
     open(1136, 640);
     auto player = std::make_unique<SdlAudioPlayer>();
@@ -354,6 +457,29 @@ TEST_F(SdlPlatformTest, LeavingTheForegroundStopsTheClockAndPausesTheMusic) {
     EXPECT_FALSE(audio->musicAudible());
     AudioPlayer::install(std::make_unique<RecordingAudioPlayer>());
     std::filesystem::remove_all(dir);
+}
+
+// The running scene hears the app leave and come back, once each however often the window
+// says so, and comes back with the clock running again.
+TEST_F(SdlPlatformTest, TheRunningSceneHearsTheAppLeaveAndComeBack) {
+    struct Listening : Scene {
+        std::vector<std::string> heard;
+        void onEnterBackground() override {
+            heard.push_back(Director::get().isPaused() ? "left, paused" : "left");
+        }
+        void onEnterForeground() override {
+            heard.push_back(Director::get().isPaused() ? "back, paused" : "back");
+        }
+    };
+    ASSERT_TRUE(platform.open({1136, 640, false, false}));
+    auto listening = std::make_shared<Listening>();
+    Director::get().runWithScene(listening);
+    Director::get().advanceTo(0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_LOST), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_MINIMIZED), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_RESTORED), 0);
+    platform.handleEvent(window(SDL_WINDOWEVENT_FOCUS_GAINED), 0);
+    EXPECT_EQ(listening->heard, (std::vector<std::string>{"left", "back"}));
 }
 
 // Any installed player hears the lifecycle through the interface, not only the SDL one.

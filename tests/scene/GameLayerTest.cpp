@@ -2,6 +2,12 @@
 // camera that keeps the runner at one place on the screen.
 #include "tests/scene/RunSceneFixture.h"
 
+#include "engine/render/Image.h"
+#include "engine/render/SpriteFrame.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using runtest::RunSceneTest;
@@ -31,14 +37,17 @@ TEST_F(GameLayerTest, RunStartsWithTheRunnerTheGroundAndTwoPairs) {
         EXPECT_EQ(spine.getPosition(), (engine::Vec2{beltX[i] + 190, 218}));
         EXPECT_FALSE(spine.isPass);
     }
-    // Level 2 in order of creation: the ground tiles, then each belt with its spike just above.
+    // Level 2 in order of creation: the ground tiles (and the drawn one behind them), then
+    // each belt with its spike just above.
+    EXPECT_EQ(world().groundBehind->getPosition(), (engine::Vec2{-568, 100}));
     std::vector<const engine::Node*> level2;
     for (const auto& c : world().getChildren()) {
         if (c->getLocalZOrder() == 2) level2.push_back(c.get());
     }
-    std::vector<const engine::Node*> expected{world().ground1.get(),   world().ground2.get(),
-                                              run.beltThings[0].get(), run.spineThings[0].get(),
-                                              run.beltThings[1].get(), run.spineThings[1].get()};
+    std::vector<const engine::Node*> expected{world().ground1.get(),      world().ground2.get(),
+                                              world().groundBehind.get(), run.beltThings[0].get(),
+                                              run.spineThings[0].get(),   run.beltThings[1].get(),
+                                              run.spineThings[1].get()};
     EXPECT_EQ(level2, expected);
 }
 
@@ -95,9 +104,36 @@ TEST_F(GameLayerTest, GroundTilesSwapWhenTheLeftOneHasLeftTheView) {
     EXPECT_NEAR(game::runState().groundMoveX, 4.8, 1e-6);
 }
 
-// Over hundreds of swaps (a run of twenty minutes) the two tiles cover the whole view at
-// every step and stay on the grid of widths they started on: no bare strip ever opens (a
-// millionth of a pixel of rounding aside).
+// Whether the ground drawn in the world layer (every tile of the ground image, each one
+// width wide) covers the view, [nowX, nowX + the visible width], without a gap.
+::testing::AssertionResult groundCoversTheView(const gameScene::GameLayer& world) {
+    const double from = game::runState().nowX;
+    const double to = from + engine::Director::get().getVisibleSize().width;
+    std::vector<std::pair<double, double>> tiles;
+    for (const auto& c : world.getChildren()) {
+        const auto* sprite = dynamic_cast<const engine::Sprite*>(c.get());
+        if (!sprite || !sprite->isVisible() || !sprite->getSpriteFrame() ||
+            sprite->getSpriteFrame()->image->name() !=
+                world.ground1->getSpriteFrame()->image->name())
+            continue;
+        const double x = sprite->getPositionX();
+        tiles.emplace_back(x - gameScene::GameLayer::groundWidth / 2,
+                           x + gameScene::GameLayer::groundWidth / 2);
+    }
+    std::sort(tiles.begin(), tiles.end());
+    double reached = from;
+    for (const auto& [left, right] : tiles) {
+        if (left > reached + 1e-6) break;
+        reached = std::max(reached, right);
+    }
+    if (reached >= to - 1e-6) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "bare ground from " << reached << " (view " << from << " to " << to << ")";
+}
+
+// Over hundreds of swaps (a run of twenty minutes) the two tiles stay on the grid of widths
+// they started on, and the ground covers the whole view at every step, at both edges: no
+// bare strip ever opens (a millionth of a pixel of rounding aside).
 TEST_F(GameLayerTest, GroundCoversTheViewOverThreeHundredSwaps) {
     // Twenty minutes of run would write a trace that this test never reads, and writing it
     // (events built and kept, allocation by allocation) took minutes under the sanitizers.
@@ -116,10 +152,46 @@ TEST_F(GameLayerTest, GroundCoversTheViewOverThreeHundredSwaps) {
         }
         ASSERT_EQ(std::abs(a - b), 1136) << "step " << step;
         ASSERT_EQ(std::fmod(left - 568, 1136), 0) << "step " << step;
-        ASSERT_LE(left - 568, run.nowX + 1e-6) << "bare ground at the left edge, step " << step;
-        ASSERT_GE(left + 1136 + 568, run.nowX + 1136 - 1e-6)
-            << "bare ground at the right edge, step " << step << " after " << swaps << " swaps";
+        ASSERT_LE(left - 568, run.nowX + 1e-6) << "the swap came early, step " << step;
+        ASSERT_TRUE(groundCoversTheView(world()))
+            << "step " << step << " after " << swaps << " swaps";
     }
+}
+
+// A slow belt reached just after a swap carries the runner (and the view) back past the
+// left tile's left edge; the ground drawn still covers the view, while the swap rule's tiles
+// stay where the rule put them.
+TEST_F(GameLayerTest, GroundCoversTheViewWhenASlowBeltCarriesTheRunnerBackAfterASwap) {
+    auto& run = game::runState();
+    // One slow belt, and nothing else, placed so that it holds the runner (on it and off it
+    // again, a few px back and forth) across the first swap, at 1136 px of travel.
+    auto spines = run.spineThings;
+    for (const auto& sp : spines) sp->remove();
+    auto belt = run.beltThings[0];
+    auto others = run.beltThings;
+    for (const auto& b : others) {
+        if (b != belt) b->remove();
+    }
+    makeKind(*belt, false);
+    belt->x += 1136 - 392;
+    belt->setPositionX(belt->x);
+    double leastMargin = 1e9;
+    for (int step = 1; step <= 600; ++step) {
+        ticks(1);
+        // The pairs spawned ahead are not wanted: the belt is the only thing in the run.
+        auto spawnedSpines = run.spineThings;
+        for (const auto& sp : spawnedSpines) sp->remove();
+        auto spawned = run.beltThings;
+        for (const auto& b : spawned) {
+            if (b != belt) b->remove();
+        }
+        const double leftTile =
+            std::min(world().ground1->getPositionX(), world().ground2->getPositionX());
+        leastMargin = std::min(leastMargin, run.nowX - (leftTile - 568));
+        ASSERT_TRUE(groundCoversTheView(world())) << "step " << step;
+    }
+    // The case really came up: the view went left of the swap rule's left tile.
+    EXPECT_LT(leastMargin, -1);
 }
 
 TEST_F(GameLayerTest, RunnerHeldAtASlowBeltSpawnsNothingMore) {

@@ -1,5 +1,7 @@
 // The run scene: the backdrop bands, taps and the jump rule, the pause button, the panels
 // when the run stops, and the trace of every tick.
+#include "engine/platform/Script.h"
+#include "gameScene/ImageButton.h"
 #include "gameScene/OverLayer.h"
 #include "gameScene/PauseLayer.h"
 #include "tests/scene/RunSceneFixture.h"
@@ -323,6 +325,60 @@ TEST_F(GameSceneTest, TickCountStartsAgainInEveryRunAndSkipsTheLandingStep) {
     scene = next;
     ticks(1);
     EXPECT_EQ(trace->of("tick").back()["n"], 1);
+}
+
+// The app leaves during a run and comes back (script lines, as the headless runner sends
+// them): the run holds still while away, and on return waits under the pause panel, as if
+// the pause button had been pressed, until the player resumes.
+TEST_F(GameSceneTest, ARunWaitsUnderThePausePanelWhenTheAppComesBack) {
+    clearObstacles();
+    ticks(5);
+    const double t0 = engine::toSeconds(engine::Director::get().now());
+    std::string error;
+    auto script = engine::Script::parse(
+        std::to_string(t0 + 0.1) + " background\n" + std::to_string(t0 + 2.1) + " foreground\n",
+        "lifecycle.txt", error);
+    ASSERT_TRUE(script) << error;
+    script->schedule();
+    advance(0.2);
+    ASSERT_FALSE(game::runState().gameRun);
+    EXPECT_FALSE(scene->pauseLayer);  // nothing is shown to nobody
+    const double xAway = hero().getPositionX();
+    const int ticksAway = scene->tickCount();
+    advance(1.0);
+    EXPECT_EQ(hero().getPositionX(), xAway);
+
+    advance(1.0);  // back
+    ASSERT_TRUE(scene->pauseLayer);
+    EXPECT_TRUE(scene->colorLayer);
+    EXPECT_FALSE(game::runState().gameRun);
+    auto panels = trace->of("panel");
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_EQ(panels[1]["name"], "PauseLayer");
+    advance(3.0);
+    EXPECT_EQ(hero().getPositionX(), xAway);
+    EXPECT_EQ(scene->tickCount(), ticksAway);
+
+    // A second return with the panel already up stacks nothing.
+    engine::Director::get().enterBackground();
+    engine::Director::get().enterForeground();
+    EXPECT_EQ(countOf(*scene, "PauseLayer"), 1);
+
+    const engine::Rect again = scene->pauseLayer->againBtn->getWorldBox();
+    tap(again.x + again.width / 2, again.y + again.height / 2);
+    advance(1.0);
+    EXPECT_TRUE(game::runState().gameRun);
+    EXPECT_GT(hero().getPositionX(), xAway);
+    EXPECT_GT(scene->tickCount(), ticksAway);
+}
+
+// Leaving and coming back outside a run (dying, or on the result panel) opens no panel.
+TEST_F(GameSceneTest, ComingBackOutsideARunOpensNoPausePanel) {
+    scene->gameOver();
+    engine::Director::get().enterBackground();
+    engine::Director::get().enterForeground();
+    EXPECT_FALSE(scene->pauseLayer);
+    EXPECT_EQ(countOf(*scene, "ColorLayer"), 1);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // with their sounds, the slide-out and what follows it.
 #include "ScreenFixture.h"
 
+#include "engine/core/Label.h"
 #include "engine/core/LabelBMFont.h"
 #include "gameScene/ImageButton.h"
 #include "gameScene/OverLayer.h"
 #include "gameScene/PauseLayer.h"
+#include "tests/engine/PixelCanvas.h"
+
+#include <map>
 
 #include <stdexcept>
 
@@ -82,12 +86,14 @@ TEST_F(PanelTest, TheResultPanelIsBuiltInOrderAndItsNumbersGrowToTheRight) {
     auto& over = *run->overLayer;
     EXPECT_EQ(over.getPosition(), (engine::Vec2{0, 0}));
     const auto& children = over.getChildren();
-    ASSERT_EQ(children.size(), 5u);
+    // The first run beats no stored best: its mark comes last, over the rest.
+    ASSERT_EQ(children.size(), 6u);
     EXPECT_EQ(children[0], over.background);
     EXPECT_EQ(children[1], over.scoreLabel);
     EXPECT_EQ(children[2], over.highLabel);
     EXPECT_EQ(children[3], over.againBtn);
     EXPECT_EQ(children[4], over.mainBtn);
+    EXPECT_EQ(children[5], over.newBestBadge);
     EXPECT_DOUBLE_EQ(over.scoreLabel->getScale(), 1.4);
     EXPECT_DOUBLE_EQ(over.highLabel->getScale(), 1.0);
     // Top to bottom: score, best, play again, title.
@@ -97,6 +103,62 @@ TEST_F(PanelTest, TheResultPanelIsBuiltInOrderAndItsNumbersGrowToTheRight) {
     double left = over.scoreLabel->getWorldBox().minX();
     over.scoreLabel->setString("12345");
     EXPECT_DOUBLE_EQ(over.scoreLabel->getWorldBox().minX(), left);
+}
+
+// A run that beats the stored best gets a mark by the best score; one that does not
+// (equal included) gets none, and the rest of the panel stands exactly where it stood.
+TEST_F(PanelTest, ANewBestIsMarkedBesideTheBestScoreAndNothingElseMoves) {
+    struct Case {
+        const char* name;
+        int score;
+        int64_t stored;
+        bool marked;
+    };
+    const Case cases[] = {{"beaten", 7, 5, true},
+                          {"first", 12345, -1, true},
+                          {"equalled", 7, 7, false},
+                          {"short", 3, 7, false},
+                          {"nothing", 0, -1, false}};
+    std::map<std::string, std::vector<engine::Rect>> boxesByBest;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        startSession(true, true, c.stored);
+        auto run = runWithPanel("over", c.score);
+        auto& over = *run->overLayer;
+        ASSERT_EQ(over.newBestBadge != nullptr, c.marked);
+        std::vector<engine::Rect> boxes;
+        for (const auto& child : over.getChildren()) {
+            if (child != over.newBestBadge) boxes.push_back(child->getWorldBox());
+        }
+        // Panels showing the same numbers are laid out the same, marked or not.
+        auto [it, first] = boxesByBest.emplace(
+            over.scoreLabel->getString() + "/" + over.highLabel->getString(), boxes);
+        if (!first) {
+            EXPECT_EQ(it->second, boxes);
+        }
+        if (c.marked) {
+            // On the best score's row, inside the panel, clear of the numbers and buttons.
+            const engine::Rect badge = over.newBestBadge->getWorldBox();
+            const engine::Rect high = over.highLabel->getWorldBox();
+            const engine::Rect panel = over.background->getWorldBox();
+            EXPECT_LT(badge.minY(), high.maxY());
+            EXPECT_GT(badge.maxY(), high.minY());
+            EXPECT_GT(badge.minX(), panel.minX() + 20);
+            EXPECT_LT(badge.maxX(), panel.maxX() - 20);
+            for (const auto& other : over.getChildren()) {
+                if (other == over.newBestBadge || other == over.background) continue;
+                EXPECT_FALSE(badge.intersects(other->getWorldBox())) << other->className();
+            }
+            EXPECT_TRUE(over.newBestBadge->isVisible());
+        }
+        for (const auto& [w, h] : {std::pair{1136, 640}, {852, 480}, {568, 320}})
+            pixeltest::Canvas(std::string("result-panel-") + c.name + "-" + std::to_string(w), w,
+                              h);
+        TearDown();
+    }
+    // "beaten" and "equalled" both show 7 over 7.
+    EXPECT_EQ(boxesByBest.size(), 4u);
 }
 
 TEST_F(PanelTest, PausingStoresABetterScoreAtOnceEvenWhenTheRunIsLeft) {

@@ -1,6 +1,7 @@
 // The demo launcher and the level-select demo: rows that open the demos through the white
 // fade, events outside the rows, the back key, and the demo's step buttons.
 #include "TestSupport.h"
+#include "tests/engine/PixelCanvas.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -11,6 +12,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -197,14 +200,96 @@ TEST_F(LevelSelectTest, SameSeedSameColours) {
 }
 
 TEST_F(LevelSelectTest, StepButtonsCallNextAndPre) {
-    tap(SelectScene::kNextButton.x, SelectScene::kNextButton.y);
+    auto tapOn = [&](const Node& button) {
+        const Rect box = button.getWorldBox();
+        tap(box.x + box.width / 2, box.y + box.height / 2);
+    };
+    tapOn(scene->nextButton());
     advance(0.5);
     EXPECT_EQ(scene->carousel().nowItemIndex(), 2);
     EXPECT_EQ(scene->carousel().scrollLayer()->getPositionX(), -440);
-    tap(SelectScene::kPreButton.x, SelectScene::kPreButton.y);
+    tapOn(scene->preButton());
     advance(0.5);
     EXPECT_EQ(scene->carousel().nowItemIndex(), 1);
     EXPECT_EQ(scene->carousel().scrollLayer()->getPositionX(), 0);
+}
+
+// What the demo shows (the item at rest and the two buttons) stands in the middle of the
+// visible area at every window shape, also after the window changes shape under it; the
+// buttons still step the carousel from where they are drawn.
+TEST_F(LevelSelectTest, TheDemoIsCentredAtEveryWindowShape) {
+    auto shown = [&] {
+        Rect box = scene->carousel().nowItem()->getWorldBox();
+        for (const Node* n : {&scene->nextButton(), &scene->preButton()}) {
+            const Rect b = n->getWorldBox();
+            const double minX = std::min(box.minX(), b.minX()),
+                         minY = std::min(box.minY(), b.minY());
+            const double maxX = std::max(box.maxX(), b.maxX()),
+                         maxY = std::max(box.maxY(), b.maxY());
+            box = {minX, minY, maxX - minX, maxY - minY};
+        }
+        return box;
+    };
+    // 16:9, 4:3, 16:10, 2:1, and a square window.
+    for (double height : {640.0, 852.0, 710.0, 568.0, 1136.0}) {
+        SCOPED_TRACE(height);
+        Director::get().setVisibleSize({1136, height});
+        const Rect box = shown();
+        EXPECT_NEAR(box.x + box.width / 2, 568, 0.5);
+        EXPECT_NEAR(box.y + box.height / 2, height / 2, 0.5);
+    }
+    // Built for a window of one shape and shown in another.
+    Director::get().setVisibleSize({1136, 852});
+    auto other = std::make_shared<SelectScene>();
+    Director::get().setVisibleSize({1136, 640});
+    Director::get().replaceScene(other);
+    advance(0);
+    scene = other;
+    const Rect box = shown();
+    EXPECT_NEAR(box.y + box.height / 2, 320, 0.5);
+    const Rect next = scene->nextButton().getWorldBox();
+    tap(next.x + next.width / 2, next.y + next.height / 2);
+    advance(0.5);
+    EXPECT_EQ(scene->carousel().nowItemIndex(), 2);
+}
+
+// The launcher's white rows stand out from what is behind them (our backdrop under the
+// list's translucent grey) by at least 4.5 : 1, and its black heading from the backdrop
+// around it by as much, at both window shapes.
+TEST_F(LauncherTest, RowsAndHeadingReadWithEnoughContrast) {
+    auto luminance = [](Color4B c) {
+        auto linear = [](uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    auto contrast = [&](Color4B a, Color4B b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const Color4B white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    for (double height : {640.0, 852.0}) {
+        SCOPED_TRACE(height);
+        Director::get().setVisibleSize({1136, height});
+        launcher = std::make_shared<TestMainScene>();
+        Director::get().replaceScene(launcher);
+        advance(0);
+        pixeltest::Canvas canvas("launcher-" + std::to_string(static_cast<int>(height)), 1136,
+                                 static_cast<int>(height));
+        // Under the list, below its rows, and beside the heading, away from its letters.
+        const Color4B underList = canvas.at(568, 100);
+        const Color4B besideHeading = canvas.at(400, height - 30);
+        EXPECT_GE(contrast(white, underList), 4.5);
+        EXPECT_GE(contrast(black, besideHeading), 4.5);
+        // The row labels are drawn in white over that.
+        Color4B brightest = underList;
+        for (double x = 520; x < 616; x += 1) {
+            const Color4B c = canvas.at(x, height - TestMainScene::kRowHeight / 2);
+            if (c.r + c.g + c.b > brightest.r + brightest.g + brightest.b) brightest = c;
+        }
+        EXPECT_GT(brightest.r, 240);
+    }
 }
 
 }  // namespace

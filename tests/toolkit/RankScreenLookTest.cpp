@@ -5,6 +5,7 @@
 #include "RankScreenFixture.h"
 #include "RankServerProcess.h"
 
+#include "engine/core/Label.h"
 #include "engine/platform/FixedWidthScaling.h"
 #include "tests/engine/PixelCanvas.h"
 
@@ -112,6 +113,55 @@ TEST_P(RankScreenLookTest, AListOfFiftyEntries) {
     EXPECT_GT(list.item(49)->getWorldBox().y, before.y);
     pixeltest::Canvas end(name("list-end"), 1136, height());
     EXPECT_TRUE(end.lit(x, well.y + 5));
+}
+
+// Names with emoji, mixed scripts and a character that no font has: each row's name draws
+// within its row, the emoji in their own colours, and nothing spills onto the next row.
+TEST_P(RankScreenLookTest, NamesWithEmojiDrawWithinTheirRows) {
+    const std::vector<std::string> names = {"\xF0\x9F\x98\x80\xF0\x9F\x98\x8E\xF0\x9F\x8E\x89",
+                                            "\xE6\x9D\x8ELee\xF0\x9F\x98\x80",
+                                            "\xF4\x8F\xBF\xBD\xE8\xB7\x91"};
+    const auto own = game->imei;
+    for (size_t i = 0; i < names.size(); ++i) {
+        game->imei = "86000000000" + std::to_string(2000 + i);
+        orvendel::braskSetAllData(names[i], "", 9000 - 100 * static_cast<int64_t>(i));
+        advance(0);
+    }
+    game->imei = own;
+    prefs().setBool("initName", true);
+    auto& s = open();
+    ASSERT_NE(s.layer(), nullptr);
+    auto& list = s.layer()->listView();
+    ASSERT_EQ(list.itemCount(), names.size());
+    pixeltest::Canvas canvas(name("emoji-names"), 1136, height());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        const engine::Rect row = list.item(i)->getWorldBox();
+        const engine::Label* label = nullptr;
+        std::vector<const engine::Node*> pending{list.item(i).get()};
+        while (!pending.empty() && !label) {
+            const engine::Node* n = pending.back();
+            pending.pop_back();
+            if (auto* l = dynamic_cast<const engine::Label*>(n); l && l->getString() == names[i])
+                label = l;
+            for (const auto& c : n->getChildren()) pending.push_back(c.get());
+        }
+        ASSERT_NE(label, nullptr) << "no label with the name";
+        const engine::Rect box = label->getWorldBox();
+        EXPECT_GE(box.minY(), row.minY() - 0.5);
+        EXPECT_LE(box.maxY(), row.maxY() + 0.5);
+        EXPECT_GT(box.width, 10);
+        int coloured = 0;
+        for (double x = box.x; x < box.maxX(); x += 1) {
+            for (double y = box.y; y < box.maxY(); y += 1) {
+                const auto c = canvas.at(x, y);
+                coloured += c.r > 180 && c.g > 120 && c.b < 90;  // an emoji's yellow
+            }
+        }
+        if (i < 2) {
+            EXPECT_GT(coloured, 5);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndScreens, RankScreenLookTest,

@@ -211,12 +211,17 @@ TEST_F(RankScreenDownTest, ANameThatCannotBeRegisteredIsToldAndAskedForAgainNext
     EXPECT_NE(s.nameback(), nullptr);
 }
 
-TEST_F(RankScreenDownTest, AListThatCannotBeFetchedKeepsTheIndicatorRunning) {
+// While the list is on its way (a server that never answers), the indicator shows its 16
+// frames in turn, 0.02 s each, over and over (0.32 s a round).
+TEST_F(RankScreenTest, WhileTheListIsOnItsWayTheIndicatorTurnsAFrameEveryFiftieth) {
+    testsupport::LoopbackHttpServer silent([](const testsupport::ReceivedRequest&) {
+        return testsupport::Reply{200, "", testsupport::Reply::Kind::Silent};
+    });
+    useServer(silent.port());
+    engine::HttpClient::get().setDelivery(engine::HttpClient::Delivery::AsTheyArrive);
     prefs().setBool("initName", true);
     SelectScene& s = open();
-    EXPECT_TRUE(console.contains("braskLog   请求数据失败"));
     ASSERT_NE(s.loading(), nullptr);
-    // The 16 frames in turn, 0.02 s each, over and over (0.32 s a round).
     const double start = engine::toSeconds(engine::Director::get().now());
     struct Case {
         double after;  // seconds since the indicator began
@@ -231,8 +236,51 @@ TEST_F(RankScreenDownTest, AListThatCannotBeFetchedKeepsTheIndicatorRunning) {
             << c.after << " s: frame " << c.frame;
     }
     EXPECT_EQ(s.loading()->getNumberOfRunningActions(), 1u);
-    EXPECT_EQ(s.userRankLabel()->getString(), "您当前排名为第0名");
     EXPECT_EQ(s.layer()->listView().itemCount(), 0u);
+    host.reset();
+    engine::HttpClient::get().reset();
+}
+
+// The server stopped, then started again: the screen stops its indicator and says the list
+// cannot be fetched, in its language, and a tap on that message fetches it again.
+TEST_F(RankScreenTest, AListThatCannotBeFetchedSaysSoAndATapFetchesAgain) {
+    struct Case {
+        const char* lang;
+        const char* message;
+        const char* rankText;
+    };
+    const Case cases[] = {
+        {"cn", "无法连接排行榜服务\n点击这里重试", "您当前排名为第1名"},
+        {"en", "The ranking service\ncannot be reached.\nTap here to try again.",
+         "Your ranking is: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        game->lang = c.lang;
+        prefs().setBool("initName", true);
+        auto server = std::make_unique<RankServerProcess>();
+        useServer(server->port());
+        server.reset();
+
+        SelectScene& s = open();
+        EXPECT_TRUE(console.contains("braskLog   请求数据失败"));
+        EXPECT_EQ(s.loading(), nullptr);
+        ASSERT_NE(s.failureMessage(), nullptr);
+        EXPECT_EQ(s.failureMessage()->getString(), c.message);
+        EXPECT_TRUE(s.failureMessage()->isRunning());
+        EXPECT_EQ(s.layer()->listView().itemCount(), 0u);
+
+        server = std::make_unique<RankServerProcess>();
+        useServer(server->port());
+        postOwnScore(500);
+        tapOn(s.failureMessage());
+        EXPECT_EQ(s.failureMessage(), nullptr);
+        EXPECT_EQ(s.loading(), nullptr);
+        EXPECT_EQ(s.userRankLabel()->getString(), c.rankText);
+        EXPECT_EQ(s.layer()->listView().itemCount(), 1u);
+        EXPECT_EQ(countOnScreen("Label"), 1);
+        host.reset();
+    }
 }
 
 // The screen's fixed looks, each read from what is on screen, so that a changed value fails.
