@@ -108,7 +108,13 @@ int runProgram(int argc, char** argv) {
         }
     }
 
+#ifdef __EMSCRIPTEN__
+    // In the page the browser runs the frames after this function has gone (run() hands the
+    // loop over and does not come back): the platform outlives it.
+    static engine::SdlPlatform platform;
+#else
     engine::SdlPlatform platform;
+#endif
     if (o.headless) {
         engine::Director::get().setVisibleSize(engine::fixedWidthVisibleSize(o.width, o.height));
     } else {

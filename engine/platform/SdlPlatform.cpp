@@ -1,4 +1,5 @@
 #include "engine/platform/SdlPlatform.h"
+#include "engine/platform/VideoDrivers.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Application.h"
@@ -12,6 +13,9 @@
 #include "engine/storage/PreferenceStore.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -26,13 +30,25 @@ namespace {
 // does not say.
 constexpr int kDefaultHz = 60;
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowserPacesFrames = true;
+#else
+constexpr bool kBrowserPacesFrames = false;
+#endif
+
 // A frame's share of moving images decoded ahead into textures: a small part of a 60 Hz frame.
 constexpr std::chrono::microseconds kPreloadBudget{3000};
 
 bool noDisplay(const char* error) {
     const AppDescription& app = Application::description();
-    std::fprintf(stderr, "%s: no display available (%s)%s%s\n", app.name.c_str(), error,
-                 app.noDisplayHint.empty() ? "" : "; ", app.noDisplayHint.c_str());
+    const std::string line = app.name + ": no display available (" + error + ")" +
+                             (app.noDisplayHint.empty() ? "" : "; ") + app.noDisplayHint;
+    // A phone's or a page's standard error goes nowhere: its console is the system log.
+    if (hasDisplayServers()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    } else {
+        Console::write(line);
+    }
     return false;
 }
 }  // namespace
@@ -50,28 +66,25 @@ SdlPlatform::~SdlPlatform() {
 }
 
 bool SdlPlatform::initVideo() {
-    // A driver asked for by name is tried as it is. Otherwise only the display servers that
-    // the environment names are tried: with none SDL would fall back to drivers that draw
-    // where nobody sees, and probing absent servers prints complaints of its own.
+    // A driver asked for by name is tried as it is.
     if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
         videoInit_ = true;
         return true;
     }
+    const VideoDriverChoice choice = chooseVideoDrivers(hasDisplayServers(), &std::getenv);
     std::string errors;
-    for (auto [variable, driver] :
-         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
-        if (!std::getenv(variable)) continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    for (const std::string& driver : choice.drivers) {
+        if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             videoInit_ = true;
             return true;
         }
-        errors += (errors.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
+        errors += (errors.empty() ? "" : "; ") + (driver.empty() ? "default" : driver) + ": " +
+                  SDL_GetError();
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    return noDisplay(errors.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
-                                    : errors.c_str());
+    return noDisplay(errors.empty() ? choice.whyNone.c_str() : errors.c_str());
 }
 
 bool SdlPlatform::open(const WindowOptions& options) {
@@ -189,6 +202,16 @@ void SdlPlatform::toggleFullscreen() {
 void SdlPlatform::run() {
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
+#ifdef __EMSCRIPTEN__
+    // The browser's animation frames drive the loop; this call does not come back.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            if (static_cast<SdlPlatform*>(self)->runFrame()) return;
+            emscripten_cancel_main_loop();
+            PreferenceStore::get().flush();
+        },
+        this, 0, 1);
+#endif
     while (runFrame()) {
     }
     // The process may end at any moment after the window closes.
@@ -238,7 +261,9 @@ bool SdlPlatform::runFrame() {
     };
     frameTimes_.record(ms(counter, drawn), ms(drawn, presented), ms(lastStart, counter));
 
-    if (background_ || !vsync_) {
+    if (kBrowserPacesFrames) {
+        // The browser calls at its display's rate and may not be held up.
+    } else if (background_ || !vsync_) {
         waitUntilCounter(pacer_->deadlineAfter(counter));
     } else {
         pacer_->restart();

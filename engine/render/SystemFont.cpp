@@ -4,18 +4,38 @@
 #include "engine/render/Utf8.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 namespace {
 
+// The fonts a program ships itself: when set, every family is set in them, in this order.
+std::vector<SystemFont::Face>& shippedFaces() {
+    static std::vector<SystemFont::Face> faces;
+    return faces;
+}
+
+TTF_Font* openFont(const SystemFont::Face& face, int size);
+
+// Whether a shipped font has every character of `needed`.
+bool shippedFaceHas(const SystemFont::Face& face, const std::vector<uint32_t>& needed) {
+    // The size does not change which characters a font has; one small open serves all.
+    TTF_Font* font = openFont(face, 12);
+    return font && std::all_of(needed.begin(), needed.end(),
+                               [&](uint32_t cp) { return TTF_GlyphIsProvided32(font, cp) != 0; });
+}
+
+#ifndef __EMSCRIPTEN__
 // A family's fonts in fontconfig's order of preference, each with the characters it has.
 struct FamilyFonts {
     std::vector<SystemFont::Face> faces;
@@ -71,6 +91,7 @@ const FamilyFonts& familyFonts(const std::string& family) {
     if (fonts->faces.empty()) Console::write("no system font found for \"" + family + "\"");
     return *cache.emplace(family, std::move(fonts)).first->second;
 }
+#endif
 
 using FontKey = std::tuple<std::string, int, int>;  // file, face index, size
 
@@ -109,13 +130,30 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
+void SystemFont::useShippedFonts(std::vector<Face> faces) {
+    shippedFaces() = std::move(faces);
+}
+
 SystemFont::Face SystemFont::faceFor(const std::string& family, const std::string& text) {
-    const FamilyFonts& fonts = familyFonts(family);
-    if (fonts.faces.empty()) return {};
     std::vector<uint32_t> needed;
     for (uint32_t cp : decodeUtf8(text)) {
         if (cp >= 0x20) needed.push_back(cp);
     }
+    const std::vector<Face>& shipped = shippedFaces();
+    if (!shipped.empty()) {
+        for (const Face& face : shipped) {
+            if (shippedFaceHas(face, needed)) return face;
+        }
+        return shipped.front();
+    }
+#ifdef __EMSCRIPTEN__
+    static bool said = false;
+    if (!std::exchange(said, true))
+        Console::write("no font for \"" + family + "\": the page ships none");
+    return {};
+#else
+    const FamilyFonts& fonts = familyFonts(family);
+    if (fonts.faces.empty()) return {};
     for (size_t i = 0; i < fonts.faces.size(); ++i) {
         bool all = std::all_of(needed.begin(), needed.end(), [&](uint32_t cp) {
             return FcCharSetHasChar(fonts.charsets[i], cp);
@@ -123,6 +161,7 @@ SystemFont::Face SystemFont::faceFor(const std::string& family, const std::strin
         if (all) return fonts.faces[i];
     }
     return fonts.faces.front();
+#endif
 }
 
 int SystemFont::lineHeight(const std::string& family, int size) {

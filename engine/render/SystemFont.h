@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -24,6 +25,11 @@ public:
         friend bool operator==(const Face&, const Face&) = default;
     };
     static Face faceFor(const std::string& family, const std::string& text);
+
+    // Font files that the program ships (the browser and the phones, which have no font
+    // lookup of their own): once set, every family is set in the first of them that has every
+    // character of the text, and fontconfig is not asked. Empty goes back to fontconfig.
+    static void useShippedFonts(std::vector<Face> faces);
 
     // Renders `text` (UTF-8, lines split at '\n', each aligned within the widest) in white
     // with anti-aliased alpha, at `size` px. Null for empty text or when no font opens; the
