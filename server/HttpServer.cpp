@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include "config/RankProtocol.h"
+#include "server/CorsPolicy.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -56,6 +57,7 @@ struct HttpServer::Impl {
 
     Impl(const HttpSettings& s, RankService& svc, AccessLog& l)
         : settings(s),
+          cors(s.allowedOrigins),
           service(svc),
           log(l),
           loops(makeLoops(s.workers)),
@@ -81,6 +83,7 @@ struct HttpServer::Impl {
     void flushLoop();
 
     HttpSettings settings;
+    CorsPolicy cors;
     RankService& service;
     AccessLog& log;
     std::vector<std::unique_ptr<net::io_context>> loops;
@@ -151,6 +154,7 @@ private:
     void onRead(beast::error_code ec, std::size_t) {
         reading_ = false;
         head_ = false;
+        allowOrigin_.clear();
         started_ = std::chrono::steady_clock::now();
         if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
             ec == net::error::operation_aborted) {
@@ -175,6 +179,25 @@ private:
         unsigned version = req.version();
         if (path != config::RANK_SERVICE_PATH) {
             return answer(404, method, target, "", error("no such path"), keepAlive, version);
+        }
+        // A page of another origin: answered only when the settings allow that origin, and
+        // refused before the service sees it otherwise (a form post needs no preflight).
+        auto originField = req.find(http::field::origin);
+        std::optional<std::string> origin;
+        if (originField != req.end())
+            origin.emplace(originField->value().data(), originField->value().size());
+        switch (server_.cors.judge(origin ? &*origin : nullptr)) {
+            case CorsPolicy::Verdict::refused:
+                return answer(403, method, target, "",
+                              error("this origin may not call the service"), keepAlive, version);
+            case CorsPolicy::Verdict::allowed:
+                allowOrigin_ = *origin;
+                if (req.method() == http::verb::options) {
+                    return answer(204, method, target, "", "", keepAlive, version);
+                }
+                break;
+            case CorsPolicy::Verdict::notCrossOrigin:
+                break;
         }
         if (req.method() != http::verb::post) {
             return answer(405, method, target, "", error("only POST is answered"), keepAlive,
@@ -203,6 +226,16 @@ private:
         res->set(http::field::server, "rank-server");
         res->set(http::field::content_type, "application/json; charset=utf-8");
         if (status == 405) res->set(http::field::allow, "POST");
+        if (!allowOrigin_.empty()) {
+            res->set(http::field::access_control_allow_origin, allowOrigin_);
+            res->set(http::field::vary, "Origin");
+            if (status == 204) {
+                res->set(http::field::access_control_allow_methods, "POST");
+                res->set(http::field::access_control_allow_headers, "Content-Type");
+                res->set(http::field::access_control_max_age, "600");
+            }
+        }
+        if (status == 204) res->erase(http::field::content_type);
         keepAlive = keepAlive && !server_.stopping;
         res->keep_alive(keepAlive);
         res->body() = std::move(body);
@@ -252,6 +285,7 @@ private:
     std::string peer_;
     bool reading_ = false;
     bool head_ = false;
+    std::string allowOrigin_;  // the allowed page origin the answer names, if any
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     char drainBuffer_[4096];
 };

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rankserver {
 
@@ -27,6 +28,8 @@ struct HttpSettings {
     double readTimeoutS = 10.0;
     // Open connections at most; more are closed at once.
     std::size_t maxConnections = 4096;
+    // Web pages (origins) that may call the service from a browser; none by default.
+    std::vector<std::string> allowedOrigins;
 };
 
 class HttpServer {
