@@ -87,6 +87,10 @@ WEB_PORT  ?= 8800
 web: build
 	@JOBS=$(JOBS) web/build $(WEB_BUILD)
 
+# The browser tests in headless Chromium (README): not part of `make test`, run by CI after it.
+test-web: web
+	@web/test/run $(WEB_BUILD) $(BUILD)
+
 web-run: web
 	@echo "serving $(WEB_BUILD) at http://$(WEB_HOST):$(WEB_PORT)/"
 	@python3 -m http.server --bind $(WEB_HOST) --directory $(WEB_BUILD) $(WEB_PORT)

@@ -7,15 +7,18 @@
   var status = document.getElementById('status');
   var params = new URLSearchParams(location.search);
 
-  // ?start=launcher&trace=1&rank-host=127.0.0.1&rank-port=8080&seed=7 become the game's options.
+  // ?start=launcher&trace=1&rank-host=127.0.0.1&rank-port=8080&seed=7 become the game's options;
+  // ?script=TEXT is a script of timed touches (the headless runner's format), run from the start.
+  var scriptFile = '/script.txt';
   function commandLine() {
     var args = [];
-    var named = ['start', 'seed', 'rank-host', 'rank-port', 'lang'];
+    var named = ['start', 'seed', 'rank-host', 'rank-port', 'language'];
     named.forEach(function (name) {
       if (params.has(name)) args.push('--' + name, params.get(name));
     });
     if (params.get('trace') === '1') args.push('--trace', '/dev/stdout');
     if (params.get('autoplay') === '1') args.push('--autoplay');
+    if (params.has('script')) args.push('--script', scriptFile);
     return args;
   }
 
@@ -103,6 +106,7 @@
     canvas: document.getElementById('canvas'),
     arguments: commandLine(),
     preRun: [function () {
+      if (params.has('script')) FS.writeFile(scriptFile, params.get('script'));
       FS.mkdir(prefsRoot);
       FS.mount(IDBFS, {}, prefsRoot);
       addRunDependency('preferences');
