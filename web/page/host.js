@@ -107,6 +107,8 @@
     arguments: commandLine(),
     preRun: [function () {
       if (params.has('script')) FS.writeFile(scriptFile, params.get('script'));
+      // Every frame's times (work, present, interval in ms) to a file the benchmarks read.
+      if (params.get('framelog') === '1') ENV.PLIMZO_FRAME_LOG = '/frames.log';
       FS.mkdir(prefsRoot);
       FS.mount(IDBFS, {}, prefsRoot);
       addRunDependency('preferences');
@@ -116,6 +118,11 @@
       });
     }],
     onRuntimeInitialized: function () { status.remove(); },
+    // The game's loop drew its first frame in the first animation frame after its start,
+    // just before this callback of the same frame.
+    postRun: [function () {
+      requestAnimationFrame(function () { Module.firstFrameMs = performance.now(); });
+    }],
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
     setStatus: function (text) { if (status.parentNode) status.textContent = text || ''; },
