@@ -180,14 +180,12 @@ int main(int argc, char** argv) {
     if (text && sdl) {
         CHECK(count(text, "\"ev\":\"scene\"", "\"MainScene\"") == 2, "the title, twice");
         CHECK(count(text, "\"ev\":\"scene\"", "\"GameScene\"") == 1, "one run");
-        {
-            CHECK(count(text, "\"ev\":\"died\"", NULL) == 1, "the run ended on a spike");
-            CHECK(count(text, "\"ev\":\"panel\"", "\"OverLayer\"") >= 1, "the result panel");
-            CHECK(count(text, "\"key\":\"highScore\"", "\"value\":1") == 1, "a best score of 1");
-        }
-        free(text);
+        CHECK(count(text, "\"ev\":\"died\"", NULL) == 1, "the run ended on a spike");
+        CHECK(count(text, "\"ev\":\"panel\"", "\"OverLayer\"") >= 1, "the result panel");
+        CHECK(count(text, "\"key\":\"highScore\"", "\"value\":1") == 1, "a best score of 1");
     }
-    /* The best score (or, for main1, whatever the run wrote) is in SDL's per-user file. */
+    free(text);
+    /* The best score (main1: the music switch) is in SDL's per-user file. */
     char command[8192];
     snprintf(command, sizeof command, "find '%s' -name prefs.dat", home);
     FILE* found = popen(command, "r");
