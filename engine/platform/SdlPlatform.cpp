@@ -248,6 +248,12 @@ bool SdlPlatform::runFrame() {
         ImageCache::forEach([this](const Image& image) { renderer_->prepare(image); });
         preparedImages_ = ImageCache::size();
     }
+    // A phone's app in the background may not draw: its surface may be gone (Android) or
+    // drawing may end the process (iOS).
+    if (appSuspended_) {
+        if (!kBrowserPacesFrames) waitUntilCounter(pacer_->deadlineAfter(counter));
+        return !closed_ && !Application::quitRequested();
+    }
     renderer_->beginFrame(Director::get().getVisibleSize());
     renderer_->clear({0, 0, 0, 255});
     Director::get().draw(*renderer_);
@@ -347,9 +353,12 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            appSuspended_ = true;
             enterBackground();
             break;
         case SDL_APP_DIDENTERFOREGROUND:
+            appSuspended_ = false;
             enterForeground();
             break;
         case SDL_MOUSEBUTTONDOWN:

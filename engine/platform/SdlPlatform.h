@@ -96,6 +96,7 @@ private:
     size_t preparedImages_ = 0;  // cached images when textures were last made ahead
     bool closed_ = false;
     bool background_ = false;
+    bool appSuspended_ = false;  // the app itself is in the background: nothing is drawn
     bool mouseDown_ = false;
     std::map<int64_t, int> fingers_;  // SDL finger id -> touch id
 };

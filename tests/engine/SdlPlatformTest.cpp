@@ -433,6 +433,36 @@ TEST_F(SdlPlatformTest, AFrameAdvancesTheClockAndDrawsTheRunningScene) {
     EXPECT_FALSE(platform.runFrame());
 }
 
+// In the background a phone's app must not draw; the clock stands; back, it draws again.
+TEST_F(SdlPlatformTest, AnAppInTheBackgroundDrawsNothing) {
+    open(1136, 640);
+    auto layer = std::make_shared<ColorLayer>(Color4B{255, 0, 0, 255}, Size{1136, 640});
+    scene->addChild(layer);
+    auto red = [&] {
+        Uint32 pixel = 0;
+        SDL_Rect at{100, 100, 1, 1};
+        SDL_RenderReadPixels(platform.sdlRenderer(), &at, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+        return reinterpret_cast<Uint8*>(&pixel)[0];
+    };
+    ASSERT_TRUE(platform.runFrame());
+    EXPECT_EQ(red(), 255);
+    for (Uint32 leave : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND}) {
+        SCOPED_TRACE(leave);
+        layer->setColor({255, 0, 0, 255});
+        ASSERT_TRUE(platform.runFrame());
+        SDL_Event e{};
+        e.type = leave;
+        platform.handleEvent(e, 0);
+        layer->setColor({0, 0, 255, 255});
+        ASSERT_TRUE(platform.runFrame());
+        EXPECT_EQ(red(), 255) << "drawn in the background";
+        e.type = SDL_APP_DIDENTERFOREGROUND;
+        platform.handleEvent(e, 0);
+        ASSERT_TRUE(platform.runFrame());
+        EXPECT_EQ(red(), 0) << "not drawn again after coming back";
+    }
+}
+
 TEST_F(SdlPlatformTest, ImagesAskedForAheadArriveOverFramesAsTexturesWithoutTheirPixels) {
     const auto dir = testsupport::makeAssetFolder("window-preload");
     ImageCache::clear();
