@@ -361,6 +361,11 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {
             appSuspended_ = false;
             enterForeground();
             break;
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is gone with the device: all are made again before the next draw.
+            renderer_->forgetTextures();
+            preparedImages_ = 0;
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
                 mouseDown_)

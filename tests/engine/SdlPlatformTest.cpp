@@ -499,6 +499,21 @@ TEST_F(SdlPlatformTest, ImagesAskedForAheadArriveOverFramesAsTexturesWithoutThei
     SDL_Rect centre{284, 160, 1, 1};
     SDL_RenderReadPixels(platform.sdlRenderer(), &centre, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     EXPECT_EQ(reinterpret_cast<Uint8*>(&pixel)[1], 200);
+
+    // A phone's GPU device reset takes every texture with it: all are made again, from their
+    // files, before the next draw.
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_DEVICE_RESET;
+    platform.handleEvent(reset, 0);
+    EXPECT_EQ(platform.renderer()->textureCount(), 0u);
+    ASSERT_TRUE(platform.runFrame());
+    ImageCache::forEach([&](const Image& image) {
+        EXPECT_TRUE(platform.renderer()->hasTextureFor(image)) << image.name();
+    });
+    EXPECT_TRUE(platform.renderer()->madeWhileDrawing().empty());
+    pixel = 0;
+    SDL_RenderReadPixels(platform.sdlRenderer(), &centre, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    EXPECT_EQ(reinterpret_cast<Uint8*>(&pixel)[1], 200);
     ImageCache::clear();
     std::filesystem::remove_all(dir);
 }
