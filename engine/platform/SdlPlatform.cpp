@@ -13,6 +13,9 @@
 #include "engine/storage/PreferenceStore.h"
 
 #include <SDL.h>
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
@@ -29,6 +32,12 @@ namespace {
 // Without vsync the loop paces itself to the display's rate, or to this one when the display
 // does not say.
 constexpr int kDefaultHz = 60;
+
+#if defined(__APPLE__) && TARGET_OS_IPHONE
+constexpr bool kLifecycleWatched = true;
+#else
+constexpr bool kLifecycleWatched = false;
+#endif
 
 #ifdef __EMSCRIPTEN__
 constexpr bool kBrowserPacesFrames = true;
@@ -62,6 +71,7 @@ SdlPlatform::~SdlPlatform() {
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (kLifecycleWatched && window_) SDL_DelEventWatch(&SdlPlatform::watchLifecycle, this);
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -161,9 +171,22 @@ bool SdlPlatform::open(const WindowOptions& options) {
     SDL_StopTextInput();
     TextInput::setPlatform(
         {[this](const Rect& design) { startTextInput(design); }, [] { SDL_StopTextInput(); }});
+    // iOS lets an app go to the background only once its handler of the notice has returned:
+    // the notice is handled as SDL sends it, not at the next frame.
+    if (kLifecycleWatched) SDL_AddEventWatch(&SdlPlatform::watchLifecycle, this);
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
     return true;
+}
+
+int SdlPlatform::watchLifecycle(void* self, SDL_Event* event) {
+    if (isLifecycleEvent(event->type)) static_cast<SdlPlatform*>(self)->handleEvent(*event, 0);
+    return 0;
+}
+
+bool SdlPlatform::isLifecycleEvent(uint32_t type) {
+    return type == SDL_APP_WILLENTERBACKGROUND || type == SDL_APP_DIDENTERBACKGROUND ||
+           type == SDL_APP_DIDENTERFOREGROUND;
 }
 
 void SdlPlatform::updateVisibleSize() {
@@ -230,6 +253,7 @@ bool SdlPlatform::runFrame() {
     // Each input event runs at its own instant within the frame, not all at its end.
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (kLifecycleWatched && isLifecycleEvent(event.type)) continue;  // handled as sent
         Micros offset =
             (static_cast<Micros>(event.common.timestamp) - static_cast<Micros>(lastTicks_)) * 1000;
         handleEvent(event, std::clamp<Micros>(offset, 0, span));

@@ -75,6 +75,9 @@ public:
     FrameTimes& frameTimes() { return frameTimes_; }
 
 private:
+    // SDL's event watch: the app's lifecycle notices handled as they are sent (iOS).
+    static int watchLifecycle(void* self, SDL_Event* event);
+    static bool isLifecycleEvent(uint32_t type);
     bool initVideo();
     void updateVisibleSize();
     Vec2 windowToDesign(double x, double y) const;
