@@ -80,6 +80,30 @@ function startRankServer(dataDir, allowedOrigin) {
   });
 }
 
+// Three players with scores on the rank server, posted as the game posts them (no Origin:
+// not a page), so that the rank screen has a list to show.
+const seeded = [['Ada', 30], ['Bo', 20], ['Cy', 10]];
+async function seedScores(port) {
+  const crypto = require('node:crypto');
+  for (const [name, score] of seeded) {
+    const imei = 'seed-' + name;
+    const sign = crypto.createHash('md5').update(imei + '|' + score).digest('hex');
+    const body = new URLSearchParams({ userNumbers: '10', appTag: '', imei, action: 'setAllData',
+                                       name, word: 'hi', scores: String(score), sign }).toString();
+    await new Promise((resolve, reject) => {
+      const req = http.request({ host: '127.0.0.1', port, method: 'POST', path: rankPath,
+                                 headers: { 'Content-Type': 'application/x-www-form-urlencoded' } },
+      (res) => {
+        res.resume();
+        res.on('end', () => (res.statusCode === 200 ? resolve() : reject(new Error('seed: ' + res.statusCode))));
+      });
+      req.on('error', reject);
+      req.end(body);
+    });
+  }
+}
+const rankPath = '/rankManager/phone/GetRankAction2.action';
+
 // ---- one page ------------------------------------------------------------------------------
 
 class GamePage {
@@ -263,13 +287,13 @@ const cases = [
     await game.tap(568, 266);  // confirm
     const done = await game.event((e) => e.ev === 'net' && e.op === 'done', 'a rank answer');
     assert.equal(done.status, 200);
-    const list = await game.event((e) => e.ev === 'net' && e.op === 'done' && e.action !== done.action,
-                                  'the list', 0).catch(() => done);
-    assert.equal(list.status, 200);
-    await sleep(1000);
+    await sleep(1500);
     await game.shot('rank');
     assert.ok(game.lines.some((l) => l.includes('当前用户排名为')), 'the list was read: ' +
               game.lines.filter((l) => l.includes('braskLog')).join(' | '));
+    // The list's answer carries the seeded players.
+    const answers = game.trace.filter((e) => e.ev === 'net' && e.op === 'done');
+    assert.ok(answers.some((e) => e.bytes >= seeded.length * 20), JSON.stringify(answers));
     assert.deepEqual(game.errors, []);
     await game.page.close();
   }],
@@ -283,6 +307,7 @@ const cases = [
   const pageServer = await servePage();
   const origin = 'http://127.0.0.1:' + pageServer.address().port;
   const rank = await startRankServer(dataDir, origin);
+  await seedScores(rank.port);
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
