@@ -12,7 +12,7 @@
   var scriptFile = '/script.txt';
   function commandLine() {
     var args = [];
-    var named = ['start', 'seed', 'rank-host', 'rank-port', 'language'];
+    var named = ['start', 'seed', 'rank-host', 'rank-port', 'rank-timeout', 'language'];
     named.forEach(function (name) {
       if (params.has(name)) args.push('--' + name, params.get(name));
     });

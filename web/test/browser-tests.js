@@ -297,7 +297,50 @@ const cases = [
     assert.deepEqual(game.errors, []);
     await game.page.close();
   }],
+
+  // The browser's fetch behind the engine's HTTP client fails as the desktop's libcurl does:
+  // 7 when nothing answers, 28 when the answer does not come within the time limit. The game
+  // goes on in both.
+  ['a rank request to no server or a silent one fails with its code and ends nothing', async (ctx) => {
+    for (const [port, timeout, code] of [[ctx.closedPort, 15, 7], [ctx.silentPort, 1, 28]]) {
+      const query = 'start=launcher&language=cn&rank-host=127.0.0.1&rank-port=' + port +
+                    '&rank-timeout=' + timeout;
+      const game = await openGame(ctx.browser, ctx.origin, query);
+      await game.scene('TestMainScene');
+      await sleep(500);
+      await game.tap(568, 580);
+      await sleep(1000);
+      await game.tap(568, 328);
+      await sleep(200);
+      await game.page.keyboard.type('Li');
+      await game.page.keyboard.press('Enter');
+      await sleep(200);
+      await game.tap(568, 266);
+      const failed = await game.event((e) => e.ev === 'net' && e.op === 'failed', 'a failed request');
+      assert.equal(failed.code, code, 'port ' + port);
+      // The browser itself reports the refused connection; nothing else may be an error (a
+      // failure that ended the game would be a page error).
+      assert.deepEqual(game.errors.filter((e) => !/ERR_CONNECTION_REFUSED|ERR_EMPTY_RESPONSE|Failed to load resource/.test(e)), []);
+      await game.page.close();
+    }
+  }],
 ];
+
+// A port with nothing listening, and a server that takes requests and never answers.
+async function closedPort() {
+  const s = http.createServer();
+  await new Promise((r) => s.listen(0, '127.0.0.1', r));
+  const port = s.address().port;
+  await new Promise((r) => s.close(r));
+  return port;
+}
+function silentServer() {
+  const sockets = new Set();
+  const s = http.createServer(() => {});
+  s.on('connection', (c) => { sockets.add(c); c.on('close', () => sockets.delete(c)); });
+  s.stopAll = () => { for (const c of sockets) c.destroy(); s.close(); };
+  return new Promise((r) => s.listen(0, '127.0.0.1', () => r(s)));
+}
 
 // ---- the run -------------------------------------------------------------------------------
 
@@ -311,7 +354,9 @@ const cases = [
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
-  const ctx = { browser, origin, rankPort: rank.port };
+  const silent = await silentServer();
+  const ctx = { browser, origin, rankPort: rank.port, closedPort: await closedPort(),
+                silentPort: silent.address().port };
   let passed = 0;
   let failed = 0;
   for (const [name, run] of cases) {
@@ -326,6 +371,7 @@ const cases = [
   }
   await browser.close();
   rank.child.kill();
+  silent.stopAll();
   pageServer.close();
   fs.rmSync(dataDir, { recursive: true, force: true });
   console.log(passed + ' passed, ' + failed + ' failed');
