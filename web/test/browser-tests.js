@@ -299,10 +299,11 @@ const cases = [
   }],
 
   // The browser's fetch behind the engine's HTTP client fails as the desktop's libcurl does:
-  // 7 when nothing answers, 28 when the answer does not come within the time limit. The game
-  // goes on in both.
-  ['a rank request to no server or a silent one fails with its code and ends nothing', async (ctx) => {
-    for (const [port, timeout, code] of [[ctx.closedPort, 15, 7], [ctx.silentPort, 1, 28]]) {
+  // 7 when nothing answers, 28 when the answer does not come within the time limit, 23 for
+  // an answer over the size cap. None of them ends the game.
+  ['a rank request to no server, a silent one or one answering too much fails with its code', async (ctx) => {
+    for (const [port, timeout, code] of [[ctx.closedPort, 15, 7], [ctx.silentPort, 1, 28],
+                                         [ctx.hugePort, 15, 23]]) {
       const query = 'start=launcher&language=cn&rank-host=127.0.0.1&rank-port=' + port +
                     '&rank-timeout=' + timeout;
       const game = await openGame(ctx.browser, ctx.origin, query);
@@ -325,6 +326,19 @@ const cases = [
     }
   }],
 ];
+
+// An answer larger than the client takes (8 MiB), sent with the page's CORS header so that
+// only its size is wrong.
+function hugeServer(origin) {
+  const s = http.createServer((req, res) => {
+    req.resume();
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': origin });
+    const chunk = Buffer.alloc(1 << 20, 32);
+    for (let i = 0; i < 9; ++i) res.write(chunk);
+    res.end();
+  });
+  return new Promise((r) => s.listen(0, '127.0.0.1', () => r(s)));
+}
 
 // A port with nothing listening, and a server that takes requests and never answers.
 async function closedPort() {
@@ -355,8 +369,9 @@ function silentServer() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
   const silent = await silentServer();
+  const huge = await hugeServer(origin);
   const ctx = { browser, origin, rankPort: rank.port, closedPort: await closedPort(),
-                silentPort: silent.address().port };
+                silentPort: silent.address().port, hugePort: huge.address().port };
   let passed = 0;
   let failed = 0;
   for (const [name, run] of cases) {
@@ -372,6 +387,7 @@ function silentServer() {
   await browser.close();
   rank.child.kill();
   silent.stopAll();
+  huge.close();
   pageServer.close();
   fs.rmSync(dataDir, { recursive: true, force: true });
   console.log(passed + ' passed, ' + failed + ' failed');
