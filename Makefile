@@ -10,6 +10,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
 .PHONY: all setup configure build run test test-asan test-clang fuzz-build fuzz-smoke fuzz bench format
+.PHONY: web web-run test-web
 
 all: build
 
@@ -75,3 +76,21 @@ bench: build
 
 format:
 	@git ls-files '*.cpp' '*.h' '*.mm' | xargs clang-format -i
+
+# The browser build (README, "The game in a browser"): WebAssembly through Debian's emscripten
+# into build-web/, served on a loopback port by web-run (WEB_HOST=0.0.0.0 lets a phone on the
+# same network in).
+WEB_BUILD ?= build-web
+WEB_HOST  ?= 127.0.0.1
+WEB_PORT  ?= 8800
+
+web: build
+	@JOBS=$(JOBS) web/build $(WEB_BUILD)
+
+# The browser tests in headless Chromium (README): not part of `make test`, run by CI after it.
+test-web: web
+	@web/test/run $(WEB_BUILD) $(BUILD)
+
+web-run: web
+	@echo "serving $(WEB_BUILD) at http://$(WEB_HOST):$(WEB_PORT)/"
+	@python3 -m http.server --bind $(WEB_HOST) --directory $(WEB_BUILD) $(WEB_PORT)

@@ -4,6 +4,7 @@
 #include "app/HazardMode.h"
 #include "app/Options.h"
 #include "app/PacingProbe.h"
+#include "app/ScriptFile.h"
 #include "app/Startup.h"
 #include "app/ToolkitEmbedding.h"
 #include "app/ToolkitScenes.h"
@@ -28,9 +29,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace app {
 
@@ -39,32 +37,6 @@ namespace {
 int fail(const std::string& why) {
     std::fprintf(stderr, "plimzo: %s\n%s\n", why.c_str(), Options::usage());
     return 2;
-}
-
-// No script is larger; a larger file is no script.
-constexpr std::uintmax_t kMaxScriptBytes = 64u << 20;
-
-std::optional<engine::Script> loadScript(const std::string& path, std::string& error) {
-    std::error_code ec;
-    // A folder opens as a stream that reads nothing: it would pass as an empty script.
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "cannot read script " + path + " (" +
-                (ec ? ec.message() : std::string("not a regular file")) + ")";
-        return std::nullopt;
-    }
-    if (std::filesystem::file_size(path, ec) > kMaxScriptBytes) {
-        error = "cannot read script " + path + " (larger than " + std::to_string(kMaxScriptBytes) +
-                " bytes)";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || in.bad()) {
-        error = "cannot read script " + path;
-        return std::nullopt;
-    }
-    return engine::Script::parse(text.str(), path, error);
 }
 
 // A failure of the run's own output: one line on standard error.
@@ -103,14 +75,20 @@ int runProgram(int argc, char** argv) {
     registerToolkitScenes();
     std::optional<engine::Script> script;
     if (!o.script.empty()) {
-        script = loadScript(o.script, error);
+        script = loadScriptFile(o.script, error);
         if (!script) {
             std::fprintf(stderr, "plimzo: %s\n", error.c_str());
             return 2;
         }
     }
 
+#ifdef __EMSCRIPTEN__
+    // In the page the browser runs the frames after this function has gone (run() hands the
+    // loop over and does not come back): the platform outlives it.
+    static engine::SdlPlatform platform;
+#else
     engine::SdlPlatform platform;
+#endif
     if (o.headless) {
         engine::Director::get().setVisibleSize(engine::fixedWidthVisibleSize(o.width, o.height));
         // Only screenshots draw: sizes come from the images' headers until then.

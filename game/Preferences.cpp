@@ -1,6 +1,7 @@
 #include "game/Preferences.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/DecimalText.h"
 #include "engine/net/Digest.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/ProtectSettings.h"
@@ -53,12 +54,8 @@ std::string signKey(const std::string& name) {
 
 // The whole text as a finite number, or nothing.
 std::optional<double> parseNumber(const std::string& text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
+    std::optional<double> value = engine::parseDecimal(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 
@@ -71,10 +68,7 @@ void setBraskData(const std::string& name, const std::string& value) {
 }
 
 void setBraskData(const std::string& name, double value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    (void)ec;  // 32 characters hold any double's shortest form
-    setBraskData(name, std::string(text, end));
+    setBraskData(name, engine::shortestDecimal(value));
 }
 
 std::optional<BraskValue> getBraskData(const std::string& name, int kind) {

@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include "config/RankProtocol.h"
+#include "server/CorsPolicy.h"
 #include "server/RequestHeadCheck.h"
 #include "server/WorkerPool.h"
 
@@ -83,6 +84,7 @@ struct HttpServer::Impl {
 
     Impl(const HttpSettings& s, RankService& svc, AccessLog& l, Metrics* m)
         : settings(s),
+          cors(s.allowedOrigins),
           service(svc),
           log(l),
           ownMetrics(m ? nullptr : std::make_unique<Metrics>()),
@@ -142,6 +144,7 @@ struct HttpServer::Impl {
                       std::chrono::microseconds took);
 
     HttpSettings settings;
+    CorsPolicy cors;
     RankService& service;
     AccessLog& log;
     std::unique_ptr<Metrics> ownMetrics;
@@ -292,6 +295,7 @@ private:
         reading_ = false;
         idle_ = false;
         head_ = false;
+        allowOrigin_.clear();
         started_ = std::chrono::steady_clock::now();
         if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
             ec == net::error::operation_aborted) {
@@ -317,6 +321,25 @@ private:
         if (admin_) return answerAdmin(method, target, path, keepAlive, version);
         if (path != config::RANK_SERVICE_PATH) {
             return answer(404, method, target, "", error("no such path"), keepAlive, version);
+        }
+        // A page of another origin: answered only when the settings allow that origin, and
+        // refused before the service sees it otherwise (a form post needs no preflight).
+        auto originField = req.find(http::field::origin);
+        std::optional<std::string> origin;
+        if (originField != req.end())
+            origin.emplace(originField->value().data(), originField->value().size());
+        switch (server_.cors.judge(origin ? &*origin : nullptr)) {
+            case CorsPolicy::Verdict::refused:
+                return answer(403, method, target, "",
+                              error("this origin may not call the service"), keepAlive, version);
+            case CorsPolicy::Verdict::allowed:
+                allowOrigin_ = *origin;
+                if (req.method() == http::verb::options) {
+                    return answer(204, method, target, "", "", keepAlive, version);
+                }
+                break;
+            case CorsPolicy::Verdict::notCrossOrigin:
+                break;
         }
         if (req.method() != http::verb::post) {
             allow_ = "POST";
@@ -402,6 +425,16 @@ private:
         if (status == 503) res->set(http::field::retry_after, "1");
         contentType_ = "application/json; charset=utf-8";
         allow_.clear();
+        if (!allowOrigin_.empty()) {
+            res->set(http::field::access_control_allow_origin, allowOrigin_);
+            res->set(http::field::vary, "Origin");
+            if (status == 204) {
+                res->set(http::field::access_control_allow_methods, "POST");
+                res->set(http::field::access_control_allow_headers, "Content-Type");
+                res->set(http::field::access_control_max_age, "600");
+            }
+        }
+        if (status == 204) res->erase(http::field::content_type);
         keepAlive = keepAlive && !server_.stopping;
         res->keep_alive(keepAlive);
         res->body() = std::move(body);
@@ -464,6 +497,7 @@ private:
     RequestHeadCheck::FoldScan folds_;
     std::string contentType_ = "application/json; charset=utf-8";
     std::string allow_;
+    std::string allowOrigin_;  // the allowed page origin the answer names, if any
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     char drainBuffer_[4096];
 };

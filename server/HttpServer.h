@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rankserver {
 
@@ -41,6 +42,8 @@ struct HttpSettings {
     // free port).
     std::string adminHost = "127.0.0.1";
     int adminPort = -1;
+    // Web pages (origins) that may call the service from a browser; none by default.
+    std::vector<std::string> allowedOrigins;
 };
 
 class HttpServer {

@@ -1,6 +1,7 @@
 #include "server/ServerOptions.h"
 
 #include "config/RankProtocol.h"
+#include "server/CorsPolicy.h"
 #include "server/OperatorTools.h"
 
 #include <cctype>
@@ -77,6 +78,8 @@ std::string ServerOptions::usage() {
            "                     clients' --rank-sign-case\n"
            "  --access-log PATH  file for one line per request; '-' standard error (default),\n"
            "                     'none' no log\n"
+           "  --allow-origin ORIGIN  a web page (http://host:port) that may call the service\n"
+           "                     from a browser; repeat for more; none by default\n"
            "  --help             this text\n"
            "At start one line 'rank-server listening on ADDR:PORT' goes to standard output.\n"
            "With --admin-port a second line 'rank-server admin on ADDR:PORT' follows.\n"
@@ -256,6 +259,12 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             o.limits.sign.lowerCase = v == "lower";
         } else if (a == "--access-log") {
             o.accessLog = v;
+        } else if (a == "--allow-origin") {
+            if (!CorsPolicy::isOrigin(v)) {
+                error = "--allow-origin needs an origin such as http://example.org:8080";
+                return std::nullopt;
+            }
+            o.http.allowedOrigins.push_back(v);
         } else {
             error = "unknown option " + a;
             return std::nullopt;

@@ -18,12 +18,16 @@ extern "C" {
 #define PLIMZO_EXPORT __attribute__((visibility("default")))
 
 /* The embedded start. Gives 0 when the game reached its loading screen, 1 when the start
- * failed (the failure has been written to the host's log). Once per process. */
+ * failed (the failure has been written to the host's log). Once per process. The preferences
+ * are kept in the file of SDL's per-user folder, as with plimzo_sdl_main. */
 PLIMZO_EXPORT int plimzo_main1(void);
 
 /* The library owns the loop: opens SDL's window and audio, runs the embedded start on the
  * calling thread and then the frame loop until the game ends. The name SDL's Android activity
- * is told to call. Gives 0 on a normal end, 1 when there is no display or the start failed. */
+ * is told to call. Gives 0 on a normal end, 1 when there is no display or the start failed.
+ * Arguments (none on a phone) are the game binary's --seed N, --script FILE (timed touches),
+ * --trace FILE and --prefs FILE; others are refused with one log line and the game starts
+ * without them. */
 PLIMZO_EXPORT int plimzo_sdl_main(int argc, char** argv);
 
 /* Headless: the screen's size in pixels, from which the visible design area follows (1136
@@ -51,7 +55,8 @@ PLIMZO_EXPORT void plimzo_back_key(void);
 PLIMZO_EXPORT int plimzo_trace_to(const char* path);
 
 /* Lifecycle: the host went to the background / came back. Pausing stops the game's clock and
- * its music, as losing focus does on the desktop; resuming carries both on. */
+ * its music, as losing focus does on the desktop, and puts every preference write on disk (a
+ * phone may end the process in the background); resuming carries both on. */
 PLIMZO_EXPORT void plimzo_pause(void);
 PLIMZO_EXPORT void plimzo_resume(void);
 

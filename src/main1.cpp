@@ -2,11 +2,16 @@
 #include "PlimzoEmbedded.h"
 
 #include "app/EmbeddedStart.h"
+#include "app/HazardMode.h"
+#include "app/Options.h"
+#include "app/ScriptFile.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/SdlAudioPlayer.h"
 #include "engine/core/Application.h"
+#include "engine/core/Console.h"
 #include "engine/core/Director.h"
 #include "engine/core/GameThread.h"
+#include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/FixedWidthScaling.h"
 #include "engine/platform/SdlPlatform.h"
@@ -14,7 +19,10 @@
 #include "game/GameDescription.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -41,9 +49,38 @@ void setLifecyclePaused(bool paused) {
     director.setPaused(paused);
     if (paused) {
         engine::AudioPlayer::get().pauseMusic();
+        // A phone may end a process in the background without a word.
+        engine::PreferenceStore::get().flush();
     } else {
         engine::AudioPlayer::get().resumeMusic();
     }
+}
+
+// What SDL's entry takes from its arguments (a phone passes none; a test host passes a seed,
+// a script of touches, a trace file and a preference file): the game binary's options of the
+// same names. Arguments that do not read leave the defaults, with one console line.
+struct SdlMainOptions {
+    std::optional<uint64_t> seed;
+    std::optional<engine::Script> script;
+    std::string trace;
+    std::string prefs;
+};
+
+SdlMainOptions sdlMainOptions(int argc, char** argv) {
+    SdlMainOptions out;
+    if (argc <= 1 || !argv) return out;
+    std::string error;
+    app::registerHazardScriptVerbs();
+    auto parsed = app::Options::parse(argc, argv, error);
+    if (parsed) {
+        out.seed = parsed->seed;
+        out.trace = parsed->trace;
+        out.prefs = parsed->prefs;
+        if (!parsed->script.empty()) out.script = app::loadScriptFile(parsed->script, error);
+    }
+    if (!parsed || (!parsed->script.empty() && !out.script))
+        engine::Console::write("plimzo_sdl_main: " + error + "; started without it");
+    return out;
 }
 
 }  // namespace
@@ -52,18 +89,26 @@ extern "C" {
 
 int plimzo_main1() {
     engine::GameThread::claim();
+    // A host that drives the frames keeps the game's preferences from one start to the next.
+    engine::PreferenceStore::install(
+        std::make_unique<engine::FilePreferenceStore>(engine::FilePreferenceStore::defaultPath()));
     return app::embeddedStart() ? 0 : 1;
 }
 
-int plimzo_sdl_main(int, char**) {
+int plimzo_sdl_main(int argc, char** argv) {
     engine::GameThread::claim();
-    engine::PreferenceStore::install(
-        std::make_unique<engine::FilePreferenceStore>(engine::FilePreferenceStore::defaultPath()));
+    const SdlMainOptions options = sdlMainOptions(argc, argv);
+    if (options.seed) engine::Random::seed(*options.seed);
+    if (!options.trace.empty()) plimzo_trace_to(options.trace.c_str());
+    engine::PreferenceStore::install(std::make_unique<engine::FilePreferenceStore>(
+        options.prefs.empty() ? engine::FilePreferenceStore::defaultPath() : options.prefs));
     engine::SdlPlatform platform;
     if (!platform.open(engine::WindowOptions{})) return 1;
     engine::AudioPlayer::install(std::make_unique<engine::SdlAudioPlayer>());
     if (!app::embeddedStart()) return 1;
+    if (options.script) options.script->schedule();
     platform.run();
+    engine::Trace::close();
     return 0;
 }
 

@@ -1,5 +1,39 @@
 #include "engine/core/CallTrace.h"
 
+#ifdef __EMSCRIPTEN__
+// The page has no unwinder to walk: the browser's own stack of the WebAssembly frames is the
+// trace, and a throw's stack is gone by the time its catch runs.
+#include <emscripten/emscripten.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+namespace {
+std::string browserStack() {
+    const int flags = EM_LOG_C_STACK | EM_LOG_DEMANGLE | EM_LOG_NO_PATHS;
+    const int size = emscripten_get_callstack(flags, nullptr, 0);
+    std::vector<char> text(static_cast<size_t>(size > 0 ? size : 1));
+    emscripten_get_callstack(flags, text.data(), static_cast<int>(text.size()));
+    std::string out(text.data());
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+}  // namespace
+
+std::string CallTrace::ofCaught(const void*) {
+    return browserStack();
+}
+
+std::string CallTrace::here(int) {
+    return browserStack();
+}
+
+void CallTrace::recordThrow(const void*) {}
+
+}  // namespace engine
+#else
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <unwind.h>
@@ -133,3 +167,4 @@ void CallTrace::recordThrow(const void* thrown) {
 }
 
 }  // namespace engine
+#endif

@@ -1,4 +1,5 @@
 #include "engine/platform/SdlPlatform.h"
+#include "engine/platform/VideoDrivers.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Application.h"
@@ -13,6 +14,12 @@
 #include "engine/storage/PreferenceStore.h"
 
 #include <SDL.h>
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -28,13 +35,31 @@ namespace {
 // does not say.
 constexpr int kDefaultHz = 60;
 
+#if defined(__APPLE__) && TARGET_OS_IPHONE
+constexpr bool kLifecycleWatched = true;
+#else
+constexpr bool kLifecycleWatched = false;
+#endif
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowserPacesFrames = true;
+#else
+constexpr bool kBrowserPacesFrames = false;
+#endif
+
 // A frame's share of moving images decoded ahead into textures: a small part of a 60 Hz frame.
 constexpr std::chrono::microseconds kPreloadBudget{3000};
 
 bool noDisplay(const char* error) {
     const AppDescription& app = Application::description();
-    std::fprintf(stderr, "%s: no display available (%s)%s%s\n", app.name.c_str(), error,
-                 app.noDisplayHint.empty() ? "" : "; ", app.noDisplayHint.c_str());
+    const std::string line = app.name + ": no display available (" + error + ")" +
+                             (app.noDisplayHint.empty() ? "" : "; ") + app.noDisplayHint;
+    // A phone's or a page's standard error goes nowhere: its console is the system log.
+    if (hasDisplayServers()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    } else {
+        Console::write(line);
+    }
     return false;
 }
 }  // namespace
@@ -55,32 +80,30 @@ SdlPlatform::~SdlPlatform() {
     if (frameTarget_) SDL_DestroyTexture(frameTarget_);
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (kLifecycleWatched && window_) SDL_DelEventWatch(&SdlPlatform::watchLifecycle, this);
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlPlatform::initVideo() {
-    // A driver asked for by name is tried as it is. Otherwise only the display servers that
-    // the environment names are tried: with none SDL would fall back to drivers that draw
-    // where nobody sees, and probing absent servers prints complaints of its own.
+    // A driver asked for by name is tried as it is.
     if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
         videoInit_ = true;
         return true;
     }
+    const VideoDriverChoice choice = chooseVideoDrivers(hasDisplayServers(), &std::getenv);
     std::string errors;
-    for (auto [variable, driver] :
-         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
-        if (!std::getenv(variable)) continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    for (const std::string& driver : choice.drivers) {
+        if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             videoInit_ = true;
             return true;
         }
-        errors += (errors.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
+        errors += (errors.empty() ? "" : "; ") + (driver.empty() ? "default" : driver) + ": " +
+                  SDL_GetError();
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    return noDisplay(errors.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
-                                    : errors.c_str());
+    return noDisplay(errors.empty() ? choice.whyNone.c_str() : errors.c_str());
 }
 
 bool SdlPlatform::open(const WindowOptions& options) {
@@ -170,9 +193,22 @@ bool SdlPlatform::open(const WindowOptions& options) {
     SDL_StopTextInput();
     TextInput::setPlatform(
         {[this](const Rect& design) { startTextInput(design); }, [] { SDL_StopTextInput(); }});
+    // iOS lets an app go to the background only once its handler of the notice has returned:
+    // the notice is handled as SDL sends it, not at the next frame.
+    if (kLifecycleWatched) SDL_AddEventWatch(&SdlPlatform::watchLifecycle, this);
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
     return true;
+}
+
+int SdlPlatform::watchLifecycle(void* self, SDL_Event* event) {
+    if (isLifecycleEvent(event->type)) static_cast<SdlPlatform*>(self)->handleEvent(*event, 0);
+    return 0;
+}
+
+bool SdlPlatform::isLifecycleEvent(uint32_t type) {
+    return type == SDL_APP_WILLENTERBACKGROUND || type == SDL_APP_DIDENTERBACKGROUND ||
+           type == SDL_APP_DIDENTERFOREGROUND;
 }
 
 void SdlPlatform::updateVisibleSize() {
@@ -230,6 +266,16 @@ void SdlPlatform::toggleFullscreen() {
 void SdlPlatform::run() {
     lastCounter_ = SDL_GetPerformanceCounter();
     lastTicks_ = SDL_GetTicks();
+#ifdef __EMSCRIPTEN__
+    // The browser's animation frames drive the loop; this call does not come back.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            if (static_cast<SdlPlatform*>(self)->runFrame()) return;
+            emscripten_cancel_main_loop();
+            PreferenceStore::get().flush();
+        },
+        this, 0, 1);
+#endif
     while (runFrame()) {
     }
     // The process may end at any moment after the window closes.
@@ -248,6 +294,7 @@ bool SdlPlatform::runFrame() {
     // Each input event runs at its own instant within the frame, not all at its end.
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (kLifecycleWatched && isLifecycleEvent(event.type)) continue;  // handled as sent
         Micros offset =
             (static_cast<Micros>(event.common.timestamp) - static_cast<Micros>(lastTicks_)) * 1000;
         handleEvent(event, std::clamp<Micros>(offset, 0, span));
@@ -265,13 +312,21 @@ bool SdlPlatform::runFrame() {
         ImageCache::forEach([this](const Image& image) { renderer_->prepare(image); });
         preparedImages_ = ImageCache::size();
     }
+    // A phone's app in the background may not draw: its surface may be gone (Android) or
+    // drawing may end the process (iOS).
+    if (appSuspended_) {
+        if (!kBrowserPacesFrames) waitUntilCounter(pacer_->deadlineAfter(counter));
+        return !closed_ && !Application::quitRequested();
+    }
     drawFrame();
     const uint64_t drawn = SDL_GetPerformanceCounter();
     SDL_RenderPresent(sdlRenderer_);
     const uint64_t presented = SDL_GetPerformanceCounter();
     frameTimes_.recordFrame(counter, drawn, presented, SDL_GetPerformanceFrequency());
 
-    if (background_ || !vsync_) {
+    if (kBrowserPacesFrames) {
+        // The browser calls at its display's rate and may not be held up.
+    } else if (background_ || !vsync_) {
         waitUntilCounter(pacer_->deadlineAfter(counter));
     } else {
         pacer_->restart();
@@ -400,10 +455,18 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Micros offset) {
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            appSuspended_ = true;
             enterBackground();
             break;
         case SDL_APP_DIDENTERFOREGROUND:
+            appSuspended_ = false;
             enterForeground();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is gone with the device: all are made again before the next draw.
+            renderer_->forgetTextures();
+            preparedImages_ = 0;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||

@@ -82,6 +82,9 @@ public:
     void drawFrame();
 
 private:
+    // SDL's event watch: the app's lifecycle notices handled as they are sent (iOS).
+    static int watchLifecycle(void* self, SDL_Event* event);
+    static bool isLifecycleEvent(uint32_t type);
     bool initVideo();
     // Turns SDL's framebuffer acceleration off for the software renderer's window.
     static void showSurfaceWithoutGl();
@@ -111,6 +114,7 @@ private:
     size_t preparedImages_ = 0;  // cached images when textures were last made ahead
     bool closed_ = false;
     bool background_ = false;
+    bool appSuspended_ = false;  // the app itself is in the background: nothing is drawn
     bool mouseDown_ = false;
     // The window's place and size before full screen, screen points.
     struct {

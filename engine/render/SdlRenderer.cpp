@@ -69,7 +69,16 @@ SdlRenderer::~SdlRenderer() {
 }
 
 size_t SdlRenderer::textureCount() const {
-    return owner_->live.size();
+    size_t n = 0;
+    for (const TextureData* t : owner_->live) n += t->texture != nullptr;
+    return n;
+}
+
+void SdlRenderer::forgetTextures() {
+    for (TextureData* t : owner_->live) {
+        if (t->texture) SDL_DestroyTexture(t->texture);
+        t->texture = nullptr;
+    }
 }
 
 void SdlRenderer::beginFrame(Size visible) {

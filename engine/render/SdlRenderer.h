@@ -64,6 +64,10 @@ public:
 
     // Textures currently alive through this renderer (one per image drawn).
     size_t textureCount() const;
+    // Lets every texture go: after a phone's GPU device was reset they hold nothing. Each
+    // image gets a new one (decoded again from its asset if it gave up its pixels) when it is
+    // next prepared or drawn.
+    void forgetTextures();
 
     struct Owner;  // shared with the textures it made, so that either may go first
 

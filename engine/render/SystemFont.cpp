@@ -4,31 +4,58 @@
 #include "engine/render/Utf8.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 namespace {
 
-// A family's fonts in fontconfig's order of preference, each with the characters it has.
+TTF_Font* openFont(const SystemFont::Face& face, int size);
+
+// A family's fonts in order of preference (fontconfig's, or the order the program ships them
+// in), with what each can draw.
 struct FamilyFonts {
     std::vector<SystemFont::Face> faces;
-    std::vector<FcCharSet*> charsets;
     // Whether the face draws its glyphs in colour (emoji): set at the size it has, then scaled.
     std::vector<bool> colour;
+    // Fonts the program ships have no character sets from fontconfig: the font is asked.
+    bool shipped = false;
+#ifndef __EMSCRIPTEN__
+    std::vector<FcCharSet*> charsets;
 
     ~FamilyFonts() {
         for (FcCharSet* c : charsets) FcCharSetDestroy(c);
     }
+#endif
+
+    // Whether face `i` has a glyph for `cp`.
+    bool has(size_t i, uint32_t cp) const {
+#ifndef __EMSCRIPTEN__
+        if (!shipped) return FcCharSetHasChar(charsets[i], cp);
+#endif
+        // The size does not change which characters a font has; one small open serves all.
+        TTF_Font* font = openFont(faces[i], 12);
+        return font && TTF_GlyphIsProvided32(font, cp) != 0;
+    }
 };
 
+// The fonts a program ships itself: when set, every family is set in them, in this order.
+std::unique_ptr<FamilyFonts>& shippedFonts() {
+    static std::unique_ptr<FamilyFonts> fonts;
+    return fonts;
+}
+
+#ifndef __EMSCRIPTEN__
 bool addFace(FamilyFonts& fonts, FcPattern* font) {
     FcChar8* file = nullptr;
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return false;
@@ -51,8 +78,10 @@ bool addFace(FamilyFonts& fonts, FcPattern* font) {
     return true;
 }
 
-// The best match first, then the rest of fontconfig's sorted fallback list.
+// The best match first, then the rest of fontconfig's sorted fallback list; the shipped fonts
+// when the program has set them.
 const FamilyFonts& familyFonts(const std::string& family) {
+    if (const auto& shipped = shippedFonts()) return *shipped;
     static std::map<std::string, std::unique_ptr<FamilyFonts>> cache;
     auto it = cache.find(family);
     if (it != cache.end()) return *it->second;
@@ -77,6 +106,17 @@ const FamilyFonts& familyFonts(const std::string& family) {
     if (fonts->faces.empty()) Console::write("no system font found for \"" + family + "\"");
     return *cache.emplace(family, std::move(fonts)).first->second;
 }
+#else
+// The page has no font lookup of its own: only the fonts it ships.
+const FamilyFonts& familyFonts(const std::string& family) {
+    if (const auto& shipped = shippedFonts()) return *shipped;
+    static const FamilyFonts none;
+    static bool said = false;
+    if (!std::exchange(said, true))
+        Console::write("no font for \"" + family + "\": the page ships none");
+    return none;
+}
+#endif
 
 using FontKey = std::tuple<std::string, int, int>;  // file, face index, size
 
@@ -116,9 +156,8 @@ std::vector<std::string> splitLines(const std::string& text) {
 // The first face of `fonts` with every character of `codePoints`, or -1.
 int coveringFace(const FamilyFonts& fonts, const std::vector<uint32_t>& codePoints) {
     for (size_t i = 0; i < fonts.faces.size(); ++i) {
-        bool all = std::all_of(codePoints.begin(), codePoints.end(), [&](uint32_t cp) {
-            return cp < 0x20 || FcCharSetHasChar(fonts.charsets[i], cp);
-        });
+        bool all = std::all_of(codePoints.begin(), codePoints.end(),
+                               [&](uint32_t cp) { return cp < 0x20 || fonts.has(i, cp); });
         if (all) return static_cast<int>(i);
     }
     return -1;
@@ -177,13 +216,13 @@ std::vector<Run> splitRuns(const FamilyFonts& fonts, const std::string& line) {
         for (int pass = colourWanted ? 0 : 1; pass < 2 && first < 0; ++pass) {
             for (size_t i = 0; i < fonts.faces.size() && first < 0; ++i) {
                 if (pass == 0 && !fonts.colour[i]) continue;
-                if (FcCharSetHasChar(fonts.charsets[i], cp)) first = static_cast<int>(i);
+                if (fonts.has(i, cp)) first = static_cast<int>(i);
             }
         }
         int face = first < 0 ? 0 : first;
         if (!runs.empty()) {
             int current = runs.back().face;
-            bool covered = cp < 0x20 || FcCharSetHasChar(fonts.charsets[current], cp);
+            bool covered = cp < 0x20 || fonts.has(static_cast<size_t>(current), cp);
             bool sameKind = fonts.colour[current] == (first >= 0 && fonts.colour[first]);
             if ((covered && sameKind) || joinsPrevious(cp)) face = current;
         }
@@ -305,6 +344,16 @@ int runsWidth(const FamilyFonts& fonts, const std::string& line, int size, TTF_F
 }
 
 }  // namespace
+
+void SystemFont::useShippedFonts(std::vector<Face> faces) {
+    auto& shipped = shippedFonts();
+    shipped.reset();
+    if (faces.empty()) return;
+    shipped = std::make_unique<FamilyFonts>();
+    shipped->shipped = true;
+    shipped->faces = std::move(faces);
+    shipped->colour.assign(shipped->faces.size(), false);
+}
 
 SystemFont::Face SystemFont::faceFor(const std::string& family, const std::string& text) {
     const FamilyFonts& fonts = familyFonts(family);

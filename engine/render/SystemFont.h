@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,12 @@ public:
         friend bool operator==(const Face&, const Face&) = default;
     };
     static Face faceFor(const std::string& family, const std::string& text);
+
+    // Font files that the program ships (the browser and the phones, which have no font
+    // lookup of their own): once set, every family is set in them, each text or run in the
+    // first of them that has its characters, and fontconfig is not asked. Empty goes back to
+    // fontconfig.
+    static void useShippedFonts(std::vector<Face> faces);
 
     // A rendered text: `text` holds the glyphs in white with anti-aliased alpha (to be
     // tinted), `colour` the colour glyphs at the same place in a surface of the same size

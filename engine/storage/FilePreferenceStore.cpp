@@ -23,6 +23,12 @@
 #include <utility>
 #include <vector>
 
+// A page without threads writes on the game's thread: its file system is memory, and the
+// write is over at once.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define INLINE_PREFERENCE_WRITER 1
+#endif
+
 namespace engine {
 
 namespace {
@@ -169,6 +175,17 @@ Opened open(const std::string& path) {
 // Commits states to the file in the background, one at a time, the latest one only.
 class FilePreferenceStore::Writer {
 public:
+#ifdef INLINE_PREFERENCE_WRITER
+    Writer(std::string file, bool setAside) : file_(std::move(file)), setAside_(setAside) {}
+
+    ~Writer() = default;
+
+    void submit(std::string bytes) {
+        commit(bytes, messages_);
+    }
+
+    void waitForAll() {}
+#else
     Writer(std::string file, bool setAside)
         : file_(std::move(file)), setAside_(setAside), thread_([this] { run(); }) {}
 
@@ -195,6 +212,7 @@ public:
         const uint64_t target = submitted_;
         done_.wait(lock, [&] { return committed_ >= target; });
     }
+#endif
 
     // What the writer has to say, taken for the game's thread to write out.
     std::vector<std::string> takeMessages() {
@@ -226,11 +244,13 @@ private:
         for (int n = 1; n < 1000; ++n) {
             const std::string aside = file_ + ".damaged-" + std::to_string(n);
             int linked = ::link(file_.c_str(), aside.c_str());
+#ifdef RENAME_NOREPLACE
             if (linked != 0 && errno != EEXIST && errno != ENOENT) {
                 // File systems without hard links: move it, never over another file.
                 linked =
                     ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
             }
+#endif
             if (linked == 0) {
                 said.push_back("preferences: the damaged file is kept as " + aside);
                 return;
@@ -312,7 +332,9 @@ private:
     uint64_t committed_ = 0;  // the latest state on disk (or failed) is this one
     bool stop_ = false;
     std::vector<std::string> messages_;
+#ifndef INLINE_PREFERENCE_WRITER
     std::thread thread_;  // last: starts when everything above is ready
+#endif
 };
 
 FilePreferenceStore::FilePreferenceStore(std::string path) : path_(std::move(path)) {
@@ -343,16 +365,29 @@ bool FilePreferenceStore::persistent() const {
     return writer_ != nullptr;
 }
 
+namespace {
+std::function<void()>& afterWrite() {
+    static std::function<void()> f;
+    return f;
+}
+}  // namespace
+
+void FilePreferenceStore::setAfterWrite(std::function<void()> f) {
+    afterWrite() = std::move(f);
+}
+
 void FilePreferenceStore::persist() {
     if (!writer_) return;
     writer_->submit(PreferenceFile::encode(entries()));
     for (const auto& line : writer_->takeMessages()) Console::write(line);
+    if (afterWrite()) afterWrite()();
 }
 
 void FilePreferenceStore::flush() {
     if (!writer_) return;
     writer_->waitForAll();
     for (const auto& line : writer_->takeMessages()) Console::write(line);
+    if (afterWrite()) afterWrite()();
 }
 
 }  // namespace engine

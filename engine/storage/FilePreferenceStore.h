@@ -23,6 +23,7 @@
 
 #include "engine/storage/MemoryPreferenceStore.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,11 @@ public:
     bool persistent() const;
 
     void flush() override;
+
+    // Runs on the game's thread after every write and flush has been handed to the file
+    // system: a host that mirrors the folder elsewhere (the browser's storage) copies it then.
+    // Empty: nothing runs.
+    static void setAfterWrite(std::function<void()> afterWrite);
 
 protected:
     void persist() override;

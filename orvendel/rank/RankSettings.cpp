@@ -2,6 +2,7 @@
 
 #include "config/RankProtocol.h"
 #include "engine/core/Console.h"
+#include "engine/core/DecimalText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,10 +84,9 @@ std::optional<std::string> RankSettings::set(std::string_view key, std::string_v
         if (value != "lower" && value != "upper") return "neither lower nor upper";
         signLowerCase = value == "lower";
     } else if (key == "timeout") {
-        double s = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), s);
-        if (ec != std::errc{} || end != value.data() + value.size() || !std::isfinite(s) ||
-            s <= 0 || s > kMaxTimeoutSeconds)
+        const std::optional<double> parsed = engine::parseDecimal(value);
+        const double s = parsed.value_or(0);
+        if (!parsed || !std::isfinite(s) || s <= 0 || s > kMaxTimeoutSeconds)
             return "not a time limit in seconds (above 0, at most 3600)";
         timeoutSeconds = s;
     } else {

@@ -9,6 +9,8 @@
 
 #include <SDL_ttf.h>
 
+#include <filesystem>
+
 using namespace engine;
 using pixeltest::Canvas;
 
@@ -301,3 +303,31 @@ TEST_F(LabelTest, EveryCharacterOfANameDrawsAGlyphWithinTheLine) {
 }
 
 }  // namespace
+
+// A program that ships its own fonts (the browser, the phones) sets every family in the first
+// of them that has all of a text's characters, without asking fontconfig.
+TEST_F(LabelTest, ShippedFontsServeEveryFamilyInTheirOrder) {
+    const std::string latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    if (!std::filesystem::exists(latin) || !std::filesystem::exists(cjk))
+        GTEST_SKIP() << "needs " << latin << " and " << cjk;
+    SystemFont::useShippedFonts({{latin, 0}, {cjk, 0}});
+    struct Case {
+        const char* family;
+        const char* text;
+        const std::string& file;
+    } cases[] = {
+        {"Marker Felt", "Score 12", latin},  // a family no shipped font is named
+        {"Sans", "", latin},
+        {"Marker Felt", "正在拼命加载中..", cjk},  // the first font lacks the characters
+        {"Arial", "最高分 12", cjk},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SystemFont::faceFor(c.family, c.text).file, c.file) << c.family << " " << c.text;
+    }
+    auto label = std::make_shared<Label>("正在", "Marker Felt", 30);
+    EXPECT_GT(label->getContentSize().width, 2 * 20);
+    SystemFont::useShippedFonts({});
+    SystemFont::clearCache();
+    EXPECT_NE(SystemFont::faceFor("Sans", "x").file, "");
+}

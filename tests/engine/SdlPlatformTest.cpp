@@ -559,6 +559,36 @@ TEST_F(SdlPlatformTest, AFrameAdvancesTheClockAndDrawsTheRunningScene) {
     EXPECT_FALSE(platform.runFrame());
 }
 
+// In the background a phone's app must not draw; the clock stands; back, it draws again.
+TEST_F(SdlPlatformTest, AnAppInTheBackgroundDrawsNothing) {
+    open(1136, 640);
+    auto layer = std::make_shared<ColorLayer>(Color4B{255, 0, 0, 255}, Size{1136, 640});
+    scene->addChild(layer);
+    auto red = [&] {
+        Uint32 pixel = 0;
+        SDL_Rect at{100, 100, 1, 1};
+        SDL_RenderReadPixels(platform.sdlRenderer(), &at, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+        return reinterpret_cast<Uint8*>(&pixel)[0];
+    };
+    ASSERT_TRUE(platform.runFrame());
+    EXPECT_EQ(red(), 255);
+    for (Uint32 leave : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND}) {
+        SCOPED_TRACE(leave);
+        layer->setColor({255, 0, 0, 255});
+        ASSERT_TRUE(platform.runFrame());
+        SDL_Event e{};
+        e.type = leave;
+        platform.handleEvent(e, 0);
+        layer->setColor({0, 0, 255, 255});
+        ASSERT_TRUE(platform.runFrame());
+        EXPECT_EQ(red(), 255) << "drawn in the background";
+        e.type = SDL_APP_DIDENTERFOREGROUND;
+        platform.handleEvent(e, 0);
+        ASSERT_TRUE(platform.runFrame());
+        EXPECT_EQ(red(), 0) << "not drawn again after coming back";
+    }
+}
+
 TEST_F(SdlPlatformTest, ImagesAskedForAheadArriveOverFramesAsTexturesWithoutTheirPixels) {
     const auto dir = testsupport::makeAssetFolder("window-preload");
     ImageCache::clear();
@@ -593,6 +623,21 @@ TEST_F(SdlPlatformTest, ImagesAskedForAheadArriveOverFramesAsTexturesWithoutThei
     EXPECT_TRUE(platform.renderer()->madeWhileDrawing().empty());
     Uint32 pixel = 0;
     SDL_Rect centre{284, 160, 1, 1};
+    SDL_RenderReadPixels(platform.sdlRenderer(), &centre, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    EXPECT_EQ(reinterpret_cast<Uint8*>(&pixel)[1], 200);
+
+    // A phone's GPU device reset takes every texture with it: all are made again, from their
+    // files, before the next draw.
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_DEVICE_RESET;
+    platform.handleEvent(reset, 0);
+    EXPECT_EQ(platform.renderer()->textureCount(), 0u);
+    ASSERT_TRUE(platform.runFrame());
+    ImageCache::forEach([&](const Image& image) {
+        EXPECT_TRUE(platform.renderer()->hasTextureFor(image)) << image.name();
+    });
+    EXPECT_TRUE(platform.renderer()->madeWhileDrawing().empty());
+    pixel = 0;
     SDL_RenderReadPixels(platform.sdlRenderer(), &centre, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     EXPECT_EQ(reinterpret_cast<Uint8*>(&pixel)[1], 200);
     ImageCache::clear();
