@@ -91,13 +91,14 @@ struct HttpClient::Impl {
         close(*t);
     }
 
-    // Stops an answer as soon as it is known to be too large, before it fills memory.
+    // Gives up an answer as soon as it is known to be too large. The fetch is closed when the
+    // failure is delivered, not here: the browser's fetch goes on writing into its record after
+    // this callback returns, so closing (freeing) it now would have it write into freed memory.
     static void onProgress(emscripten_fetch_t* f) {
         Transfer* t = transferOf(f);
         if (!t || t->finished) return;
         if (f->totalBytes > kMaxBodyBytes || f->dataOffset + f->numBytes > kMaxBodyBytes) {
             fail(*t, kBodyTooLarge, "answer larger than the client accepts");
-            close(*t);
         }
     }
 
@@ -133,6 +134,9 @@ struct HttpClient::Impl {
         // Out of the table first: the completion may start new requests.
         std::unique_ptr<Transfer> t = std::move(it->second);
         transfers.erase(it);
+        // A fetch given up while it was still reading stops now, outside its own callbacks.
+        if (t->fetch) t->fetch->userData = nullptr;
+        close(*t);
         Director& d = Director::get();
         if (t->done) d.guard([&] { t->done(t->result); });
         d.afterCallback();
