@@ -12,6 +12,8 @@ namespace {
 // How many events ahead the next targets are loaded: they are separate objects far apart in
 // memory, and each event touches its own.
 constexpr size_t kLoadAhead = 4;
+// The top levels of the heap whose targets are loaded ahead: the next events are among them.
+constexpr size_t kPrefetchNodes = 7;
 
 size_t recentSlot(Micros at) {
     // Fibonacci hashing: instants are often multiples of 1000 µs.
@@ -52,7 +54,7 @@ void Clock::enqueue(TimerTarget& target, Micros at) {
     if (recent.at != at) {
         // Likely an instant of its own: one heap node.
         recent = Recent{at, kNoQueue};
-        push(Head{at, order, &target, kNoQueue});
+        push(Head::single(at, order, &target));
         return;
     }
     uint32_t q = recent.queue;
@@ -67,7 +69,7 @@ void Clock::enqueue(TimerTarget& target, Micros at) {
         }
         queues_[q].at = at;
         recent.queue = q;
-        push(Head{at, order, nullptr, q});
+        push(Head::ofQueue(at, order, q));
     }
     queues_[q].events.push_back(Event{order, &target});
 }
@@ -79,14 +81,20 @@ void Clock::push(const Head& head) {
 
 Clock::Event Clock::popFront() {
     Head& top = heap_[0];
-    if (top.queue == kNoQueue) {
-        const Event e{top.order, top.target};
-        top = heap_.back();
-        heap_.pop_back();
-        if (!heap_.empty()) siftDown(0);
+    if (!top.isQueue()) {
+        const Event e{top.order, top.target()};
+        popTop();
+        if (!heap_.empty()) {
+            // Events of instants of their own come from all over the heap, and their targets
+            // from all over memory. The next few are among the top nodes: their targets start
+            // loading now, events before they run.
+            const size_t ahead = std::min(heap_.size(), kPrefetchNodes);
+            for (size_t i = 0; i < ahead; ++i) prefetchTarget(heap_[i]);
+        }
         return e;
     }
-    Queue& queue = queues_[top.queue];
+    const uint32_t q = top.queue();
+    Queue& queue = queues_[q];
     const Event e = queue.events[queue.next++];
     if (queue.inUse()) {
         // The next targets are separate objects far apart in memory: start loading one.
@@ -97,13 +105,21 @@ Clock::Event Clock::popFront() {
         // Emptied: the queue goes back to the pool with its storage.
         queue.events.clear();
         queue.next = 0;
-        freeQueues_.push_back(top.queue);
-        top = heap_.back();
-        heap_.pop_back();
-        if (heap_.empty()) return e;
+        freeQueues_.push_back(q);
+        popTop();
+        return e;
     }
     siftDown(0);
     return e;
+}
+
+void Clock::prefetchTarget(const Head& head) const {
+    const TimerTarget* target =
+        head.isQueue() ? queues_[head.queue()].events[queues_[head.queue()].next].target
+                       : head.target();
+    // The target's own fields, and the line after them, where an action's state goes on.
+    __builtin_prefetch(target);
+    __builtin_prefetch(reinterpret_cast<const char*>(target) + 64);
 }
 
 void Clock::siftUp(size_t i) {
@@ -127,6 +143,29 @@ void Clock::siftDown(size_t i) {
         if (!before(heap_[child], h)) break;
         heap_[i] = heap_[child];
         i = child;
+    }
+    heap_[i] = h;
+}
+
+void Clock::popTop() {
+    // The last node mostly belongs near the bottom again: the hole left at the top moves down
+    // along the smaller children to a leaf (one comparison a level), and the last node goes
+    // up from there, rarely more than a level or two.
+    const Head h = heap_.back();
+    heap_.pop_back();
+    const size_t n = heap_.size();
+    if (n == 0) return;
+    size_t i = 0;
+    for (size_t child = 1; child < n; child = 2 * i + 1) {
+        if (child + 1 < n && before(heap_[child + 1], heap_[child])) ++child;
+        heap_[i] = heap_[child];
+        i = child;
+    }
+    while (i > 0) {
+        const size_t parent = (i - 1) / 2;
+        if (!before(h, heap_[parent])) break;
+        heap_[i] = heap_[parent];
+        i = parent;
     }
     heap_[i] = h;
 }
@@ -196,7 +235,7 @@ void Clock::reset() {
         if (target.held_ && target.firing_ == 0) release.push_back(std::move(target.held_));
     };
     for (const Head& head : heap_) {
-        if (head.queue == kNoQueue) drop(*head.target);
+        if (!head.isQueue()) drop(*head.target());
     }
     for (const Queue& queue : queues_) {
         for (size_t i = queue.next; i < queue.events.size(); ++i) drop(*queue.events[i].target);
