@@ -21,10 +21,31 @@ std::shared_ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& fra
     return std::make_shared<Sprite>(SpriteFrameCache::get(frameName));
 }
 
+Sprite::~Sprite() {
+    stopFollowing();
+}
+
 void Sprite::setSpriteFrame(std::shared_ptr<SpriteFrame> frame) {
     if (!frame) return;
     frame_ = std::move(frame);
+    stopFollowing();
     setContentSize(frame_->sourceSize);
+}
+
+void Sprite::followFrames(std::shared_ptr<FrameCursor> cursor) {
+    if (cursor != cursor_) {
+        stopFollowing();
+        cursor_ = std::move(cursor);
+        cursor_->shownBy = this;
+        frame_.reset();
+    }
+    setContentSize(cursor_->frame()->sourceSize);
+}
+
+void Sprite::stopFollowing() {
+    if (!cursor_) return;
+    if (cursor_->shownBy == this) cursor_->shownBy = nullptr;
+    cursor_.reset();
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
@@ -32,8 +53,9 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) const {
-    if (!frame_ || frame_->image->width() == 0 || getOpacity() == 0) return;
-    const SpriteFrame& f = *frame_;
+    const std::shared_ptr<SpriteFrame>& shown = getSpriteFrame();
+    if (!shown || shown->image->width() == 0 || getOpacity() == 0) return;
+    const SpriteFrame& f = *shown;
     const Image& img = *f.image;
     // The trimmed rect sits inside the source box, shifted by the offset (y up).
     double w = f.rotated ? f.rect.height : f.rect.width;
