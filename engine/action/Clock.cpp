@@ -117,9 +117,12 @@ void Clock::prefetchTarget(const Head& head) const {
     const TimerTarget* target =
         head.isQueue() ? queues_[head.queue()].events[queues_[head.queue()].next].target
                        : head.target();
-    // The target's own fields, and the line after them, where an action's state goes on.
-    __builtin_prefetch(target);
-    __builtin_prefetch(reinterpret_cast<const char*>(target) + 64);
+    // The target's own fields, and the lines after them, where an action's state goes on:
+    // what a periodic update or a frame switch touches lies within them.
+    const char* at = reinterpret_cast<const char*>(target);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
 }
 
 void Clock::siftUp(size_t i) {

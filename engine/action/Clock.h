@@ -115,7 +115,10 @@ private:
             return {at, order, (static_cast<uintptr_t>(queue) << 1) | 1};
         }
         bool isQueue() const { return (item & 1) != 0; }
-        TimerTarget* target() const { return reinterpret_cast<TimerTarget*>(item); }
+        TimerTarget* target() const {
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the word was made from this address
+            return reinterpret_cast<TimerTarget*>(item);
+        }
         uint32_t queue() const { return static_cast<uint32_t>(item >> 1); }
     };
     static_assert(alignof(TimerTarget) >= 2);
