@@ -12,8 +12,6 @@ namespace {
 // How many events ahead the next targets are loaded: they are separate objects far apart in
 // memory, and each event touches its own.
 constexpr size_t kLoadAhead = 4;
-// The top levels of the heap whose targets are loaded ahead: the next events are among them.
-constexpr size_t kPrefetchNodes = 7;
 
 size_t recentSlot(Micros at) {
     // Fibonacci hashing: instants are often multiples of 1000 µs.
@@ -83,14 +81,11 @@ Clock::Event Clock::popFront() {
     Head& top = heap_[0];
     if (!top.isQueue()) {
         const Event e{top.order, top.target()};
-        popTop();
-        if (!heap_.empty()) {
-            // Events of instants of their own come from all over the heap, and their targets
-            // from all over memory. The next few are among the top nodes: their targets start
-            // loading now, events before they run.
-            const size_t ahead = std::min(heap_.size(), kPrefetchNodes);
-            for (size_t i = 0; i < ahead; ++i) prefetchTarget(heap_[i]);
-        }
+        // Events of instants of their own come from all over the heap, and their targets from
+        // all over memory. The next few are among the top three levels: the node that has just
+        // come up into them starts loading its target now, events before it runs.
+        const size_t arrived = popTop();
+        if (arrived < heap_.size()) prefetchTarget(heap_[arrived]);
         return e;
     }
     const uint32_t q = top.queue();
@@ -106,7 +101,8 @@ Clock::Event Clock::popFront() {
         queue.events.clear();
         queue.next = 0;
         freeQueues_.push_back(q);
-        popTop();
+        const size_t arrived = popTop();
+        if (arrived < heap_.size()) prefetchTarget(heap_[arrived]);
         return e;
     }
     siftDown(0);
@@ -150,18 +146,21 @@ void Clock::siftDown(size_t i) {
     heap_[i] = h;
 }
 
-void Clock::popTop() {
+size_t Clock::popTop() {
     // The last node mostly belongs near the bottom again: the hole left at the top moves down
     // along the smaller children to a leaf (one comparison a level), and the last node goes
-    // up from there, rarely more than a level or two.
+    // up from there, rarely more than a level or two. Returns where a node came up into the
+    // top three levels (indices below 7), if one did.
     const Head h = heap_.back();
     heap_.pop_back();
     const size_t n = heap_.size();
-    if (n == 0) return;
+    size_t arrived = SIZE_MAX;
+    if (n == 0) return arrived;
     size_t i = 0;
     for (size_t child = 1; child < n; child = 2 * i + 1) {
         if (child + 1 < n && before(heap_[child + 1], heap_[child])) ++child;
         heap_[i] = heap_[child];
+        if (i >= 3 && i < 7) arrived = i;
         i = child;
     }
     while (i > 0) {
@@ -171,6 +170,8 @@ void Clock::popTop() {
         i = parent;
     }
     heap_[i] = h;
+    if (i < 7) arrived = i;
+    return arrived;
 }
 
 void Clock::cancel(TimerTarget& target) {

@@ -140,7 +140,7 @@ private:
     void siftUp(size_t i);
     void siftDown(size_t i);
     // Removes the top node.
-    void popTop();
+    size_t popTop();
 
     std::vector<Queue> queues_;
     std::vector<uint32_t> freeQueues_;
