@@ -78,21 +78,16 @@ void Animate::show(size_t k) {
         sprite_->setSpriteFrame(cursor_.frames[k]);
         return;
     }
-    cursor_.index = k;
     if (cursor_.shownBy != sprite_) {
-        sprite_->followFrames(std::shared_ptr<FrameCursor>(shared_from_this(), &cursor_));
-    } else if (!sameSize_) {
-        sprite_->setContentSize(cursor_.frame()->sourceSize);
+        sprite_->followFrames(std::shared_ptr<FrameCursor>(shared_from_this(), &cursor_), k);
+        return;
     }
+    cursor_.index = k;
+    if (!sameSize_) sprite_->setContentSize(cursor_.frame()->sourceSize);
 }
 
 void Animate::onStart(Micros t) {
     sprite_ = dynamic_cast<Sprite*>(target_);
-    if (cursor_.shownBy && cursor_.shownBy != sprite_) {
-        // Another sprite still shows this animation's last frame: it keeps that frame.
-        Sprite& other = *cursor_.shownBy;
-        other.setSpriteFrame(std::shared_ptr<SpriteFrame>(other.getSpriteFrame()));
-    }
     start_ = t;
     index_ = 0;
     if (cursor_.frames.empty() || duration() <= 0) {

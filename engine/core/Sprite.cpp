@@ -32,13 +32,19 @@ void Sprite::setSpriteFrame(std::shared_ptr<SpriteFrame> frame) {
     setContentSize(frame_->sourceSize);
 }
 
-void Sprite::followFrames(std::shared_ptr<FrameCursor> cursor) {
+void Sprite::followFrames(std::shared_ptr<FrameCursor> cursor, size_t k) {
     if (cursor != cursor_) {
+        if (cursor->shownBy) {
+            // The sprite that followed it goes on showing its frame as a frame of its own.
+            Sprite& other = *cursor->shownBy;
+            other.setSpriteFrame(std::shared_ptr<SpriteFrame>(other.getSpriteFrame()));
+        }
         stopFollowing();
         cursor_ = std::move(cursor);
         cursor_->shownBy = this;
         frame_.reset();
     }
+    cursor_->index = k;
     setContentSize(cursor_->frame()->sourceSize);
 }
 

@@ -21,10 +21,11 @@ public:
 
     void setSpriteFrame(std::shared_ptr<SpriteFrame> frame);
     void setSpriteFrame(const std::string& frameName);
-    // Shows the cursor's frame from now on, whichever its index names (an animation's frame
-    // switch moves the index only), and takes that frame's size. Until another frame is set,
-    // the sprite keeps the cursor, and so whatever holds it.
-    void followFrames(std::shared_ptr<FrameCursor> cursor);
+    // Moves the cursor to frame k and shows the cursor's frame from now on, whichever its
+    // index names (an animation's frame switch moves the index only), taking that frame's
+    // size. A sprite that followed the cursor before keeps the frame it showed. Until another
+    // frame is set, the sprite keeps the cursor, and so whatever holds it.
+    void followFrames(std::shared_ptr<FrameCursor> cursor, size_t k);
     const std::shared_ptr<SpriteFrame>& getSpriteFrame() const {
         return cursor_ ? cursor_->frame() : frame_;
     }
