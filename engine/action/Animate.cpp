@@ -5,13 +5,24 @@
 #include "engine/core/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Animate::Animate(std::vector<std::shared_ptr<SpriteFrame>> frames, double delaySeconds)
-    : frames_(std::move(frames)), delay_(delaySeconds) {}
+    : delay_(delaySeconds) {
+    cursor_.frames = std::move(frames);
+    const auto& all = cursor_.frames;
+    byIndex_ = std::all_of(all.begin(), all.end(), [](const auto& f) { return f != nullptr; });
+    sameSize_ = byIndex_ && std::all_of(all.begin(), all.end(), [&all](const auto& f) {
+                    return f->sourceSize.width == all[0]->sourceSize.width &&
+                           f->sourceSize.height == all[0]->sourceSize.height;
+                });
+}
 
 Micros Animate::duration() const {
-    return static_cast<Micros>(std::llround(static_cast<double>(frames_.size()) * delay_ * 1e6));
+    return static_cast<Micros>(
+        std::llround(static_cast<double>(cursor_.frames.size()) * delay_ * 1e6));
 }
 
 std::optional<std::string> Animate::frameName(const std::string& pattern, int index) {
@@ -61,14 +72,25 @@ std::vector<std::shared_ptr<SpriteFrame>> Animate::framesFromPattern(const std::
 }
 
 void Animate::show(size_t k) {
-    if (sprite_) sprite_->setSpriteFrame(frames_[k]);
+    if (!sprite_) return;
+    if (!byIndex_) {
+        // A null frame leaves the one on show, as setSpriteFrame does.
+        sprite_->setSpriteFrame(cursor_.frames[k]);
+        return;
+    }
+    if (cursor_.shownBy != sprite_) {
+        sprite_->followFrames(std::shared_ptr<FrameCursor>(shared_from_this(), &cursor_), k);
+        return;
+    }
+    cursor_.index = k;
+    if (!sameSize_) sprite_->setContentSize(cursor_.frame()->sourceSize);
 }
 
 void Animate::onStart(Micros t) {
     sprite_ = dynamic_cast<Sprite*>(target_);
     start_ = t;
     index_ = 0;
-    if (frames_.empty() || duration() <= 0) {
+    if (cursor_.frames.empty() || duration() <= 0) {
         done(t);
         return;
     }
@@ -80,7 +102,7 @@ void Animate::onStart(Micros t) {
 
 void Animate::fire(Micros t) {
     ++index_;
-    if (index_ >= frames_.size()) {
+    if (index_ >= cursor_.frames.size()) {
         done(t);
         return;
     }

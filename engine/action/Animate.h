@@ -4,6 +4,7 @@
 
 #include "engine/action/Action.h"
 #include "engine/action/Clock.h"
+#include "engine/core/FrameCursor.h"
 #include "engine/render/SpriteFrame.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ namespace engine {
 
 class Sprite;
 
-class Animate : public Action, public TimerTarget {
+class Animate : public TimerTarget, public Action {
 public:
     Animate(std::vector<std::shared_ptr<SpriteFrame>> frames, double delaySeconds);
     Micros duration() const override;
@@ -39,11 +40,15 @@ private:
     }
     void show(size_t k);
 
-    std::vector<std::shared_ptr<SpriteFrame>> frames_;
+    // What a frame switch touches comes first, in this object: the sprite follows the cursor
+    // here, so that a switch between frames of one size writes an index and nothing else.
     Sprite* sprite_ = nullptr;  // the target, when it is a sprite
-    double delay_;
     Micros start_ = 0;
-    size_t index_ = 0;
+    size_t index_ = 0;  // the frame reached
+    double delay_;
+    FrameCursor cursor_;
+    bool byIndex_ = false;   // no frame is null: the sprite can follow the cursor
+    bool sameSize_ = false;  // and every frame has one source size
 };
 
 }  // namespace engine

@@ -52,7 +52,7 @@ void Clock::enqueue(TimerTarget& target, Micros at) {
     if (recent.at != at) {
         // Likely an instant of its own: one heap node.
         recent = Recent{at, kNoQueue};
-        push(Head{at, order, &target, kNoQueue});
+        push(Head::single(at, order, &target));
         return;
     }
     uint32_t q = recent.queue;
@@ -67,7 +67,7 @@ void Clock::enqueue(TimerTarget& target, Micros at) {
         }
         queues_[q].at = at;
         recent.queue = q;
-        push(Head{at, order, nullptr, q});
+        push(Head::ofQueue(at, order, q));
     }
     queues_[q].events.push_back(Event{order, &target});
 }
@@ -79,14 +79,17 @@ void Clock::push(const Head& head) {
 
 Clock::Event Clock::popFront() {
     Head& top = heap_[0];
-    if (top.queue == kNoQueue) {
-        const Event e{top.order, top.target};
-        top = heap_.back();
-        heap_.pop_back();
-        if (!heap_.empty()) siftDown(0);
+    if (!top.isQueue()) {
+        const Event e{top.order, top.target()};
+        // Events of instants of their own come from all over the heap, and their targets from
+        // all over memory. The next few are among the top three levels: the node that has just
+        // come up into them starts loading its target now, events before it runs.
+        const size_t arrived = popTop();
+        if (arrived < heap_.size()) prefetchTarget(heap_[arrived]);
         return e;
     }
-    Queue& queue = queues_[top.queue];
+    const uint32_t q = top.queue();
+    Queue& queue = queues_[q];
     const Event e = queue.events[queue.next++];
     if (queue.inUse()) {
         // The next targets are separate objects far apart in memory: start loading one.
@@ -97,13 +100,25 @@ Clock::Event Clock::popFront() {
         // Emptied: the queue goes back to the pool with its storage.
         queue.events.clear();
         queue.next = 0;
-        freeQueues_.push_back(top.queue);
-        top = heap_.back();
-        heap_.pop_back();
-        if (heap_.empty()) return e;
+        freeQueues_.push_back(q);
+        const size_t arrived = popTop();
+        if (arrived < heap_.size()) prefetchTarget(heap_[arrived]);
+        return e;
     }
     siftDown(0);
     return e;
+}
+
+void Clock::prefetchTarget(const Head& head) const {
+    const TimerTarget* target =
+        head.isQueue() ? queues_[head.queue()].events[queues_[head.queue()].next].target
+                       : head.target();
+    // The target's own fields, and the lines after them, where an action's state goes on:
+    // what a periodic update or a frame switch touches lies within them.
+    const char* at = reinterpret_cast<const char*>(target);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
 }
 
 void Clock::siftUp(size_t i) {
@@ -129,6 +144,34 @@ void Clock::siftDown(size_t i) {
         i = child;
     }
     heap_[i] = h;
+}
+
+size_t Clock::popTop() {
+    // The last node mostly belongs near the bottom again: the hole left at the top moves down
+    // along the smaller children to a leaf (one comparison a level), and the last node goes
+    // up from there, rarely more than a level or two. Returns where a node came up into the
+    // top three levels (indices below 7), if one did.
+    const Head h = heap_.back();
+    heap_.pop_back();
+    const size_t n = heap_.size();
+    size_t arrived = SIZE_MAX;
+    if (n == 0) return arrived;
+    size_t i = 0;
+    for (size_t child = 1; child < n; child = 2 * i + 1) {
+        if (child + 1 < n && before(heap_[child + 1], heap_[child])) ++child;
+        heap_[i] = heap_[child];
+        if (i >= 3 && i < 7) arrived = i;
+        i = child;
+    }
+    while (i > 0) {
+        const size_t parent = (i - 1) / 2;
+        if (!before(h, heap_[parent])) break;
+        heap_[i] = heap_[parent];
+        i = parent;
+    }
+    heap_[i] = h;
+    if (i < 7) arrived = i;
+    return arrived;
 }
 
 void Clock::cancel(TimerTarget& target) {
@@ -196,7 +239,7 @@ void Clock::reset() {
         if (target.held_ && target.firing_ == 0) release.push_back(std::move(target.held_));
     };
     for (const Head& head : heap_) {
-        if (head.queue == kNoQueue) drop(*head.target);
+        if (!head.isQueue()) drop(*head.target());
     }
     for (const Queue& queue : queues_) {
         for (size_t i = queue.next; i < queue.events.size(); ++i) drop(*queue.events[i].target);

@@ -100,13 +100,28 @@ private:
     };
     static constexpr uint32_t kNoQueue = UINT32_MAX;
     // A heap node: one event, or a queue with its first event's key kept here, so that
-    // sifting never leaves the heap's own array.
+    // sifting never leaves the heap's own array. The target's address or the queue's index
+    // share one word (a target is aligned, so its low bit tells them apart): three words
+    // a node, as small as a plain heap's.
     struct Head {
         Micros at;
         uint64_t order;
-        TimerTarget* target;  // when queue is kNoQueue
-        uint32_t queue;
+        uintptr_t item;
+
+        static Head single(Micros at, uint64_t order, TimerTarget* target) {
+            return {at, order, reinterpret_cast<uintptr_t>(target)};
+        }
+        static Head ofQueue(Micros at, uint64_t order, uint32_t queue) {
+            return {at, order, (static_cast<uintptr_t>(queue) << 1) | 1};
+        }
+        bool isQueue() const { return (item & 1) != 0; }
+        TimerTarget* target() const {
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the word was made from this address
+            return reinterpret_cast<TimerTarget*>(item);
+        }
+        uint32_t queue() const { return static_cast<uint32_t>(item >> 1); }
     };
+    static_assert(alignof(TimerTarget) >= 2);
     static bool before(const Head& a, const Head& b) {
         return a.at != b.at ? a.at < b.at : a.order < b.order;
     }
@@ -121,8 +136,11 @@ private:
     void push(const Head& head);
     // Takes the first event off the heap.
     Event popFront();
+    void prefetchTarget(const Head& head) const;
     void siftUp(size_t i);
     void siftDown(size_t i);
+    // Removes the top node.
+    size_t popTop();
 
     std::vector<Queue> queues_;
     std::vector<uint32_t> freeQueues_;

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class PeriodicUpdate : public Action, public TimerTarget {
+class PeriodicUpdate : public TimerTarget, public Action {
 public:
     // The interval must be positive, or the update would repeat for ever in one instant.
     PeriodicUpdate(std::function<void()> fn, double intervalSeconds);

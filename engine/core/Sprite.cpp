@@ -21,10 +21,37 @@ std::shared_ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& fra
     return std::make_shared<Sprite>(SpriteFrameCache::get(frameName));
 }
 
+Sprite::~Sprite() {
+    stopFollowing();
+}
+
 void Sprite::setSpriteFrame(std::shared_ptr<SpriteFrame> frame) {
     if (!frame) return;
     frame_ = std::move(frame);
+    stopFollowing();
     setContentSize(frame_->sourceSize);
+}
+
+void Sprite::followFrames(std::shared_ptr<FrameCursor> cursor, size_t k) {
+    if (cursor != cursor_) {
+        if (cursor->shownBy) {
+            // The sprite that followed it goes on showing its frame as a frame of its own.
+            Sprite& other = *cursor->shownBy;
+            other.setSpriteFrame(std::shared_ptr<SpriteFrame>(other.getSpriteFrame()));
+        }
+        stopFollowing();
+        cursor_ = std::move(cursor);
+        cursor_->shownBy = this;
+        frame_.reset();
+    }
+    cursor_->index = k;
+    setContentSize(cursor_->frame()->sourceSize);
+}
+
+void Sprite::stopFollowing() {
+    if (!cursor_) return;
+    if (cursor_->shownBy == this) cursor_->shownBy = nullptr;
+    cursor_.reset();
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
@@ -32,8 +59,9 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) const {
-    if (!frame_ || frame_->image->width() == 0 || getOpacity() == 0) return;
-    const SpriteFrame& f = *frame_;
+    const std::shared_ptr<SpriteFrame>& shown = getSpriteFrame();
+    if (!shown || shown->image->width() == 0 || getOpacity() == 0) return;
+    const SpriteFrame& f = *shown;
     const Image& img = *f.image;
     // The trimmed rect sits inside the source box, shifted by the offset (y up).
     double w = f.rotated ? f.rect.height : f.rect.width;
