@@ -186,9 +186,8 @@ private:
                 if (ready == 0) {
                     if (last) PQclear(last);
                     broken_ = true;
-                    throw StoreUnavailable("the database did not answer " + std::string(what) +
-                                           " within " + std::to_string(statementMs_ + 1000) +
-                                           " ms");
+                    throw StoreTimeout("the database did not answer " + std::string(what) +
+                                       " within " + std::to_string(statementMs_ + 1000) + " ms");
                 }
                 if ((ready < 0 && errno != EINTR) || !PQconsumeInput(pg_)) break;
             }
@@ -212,8 +211,8 @@ private:
         std::string why = trimmed(PQerrorMessage(pg_));
         const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
         if (state && std::string_view(state) == "57014") {
-            throw StoreUnavailable("the database cancelled " + std::string(what) +
-                                   " past the statement time-out");
+            throw StoreTimeout("the database cancelled " + std::string(what) +
+                               " past the statement time-out");
         }
         // A lost connection (or a server shutting down) is unavailability, not a fault.
         if (!healthy() || isShutdown(r.get())) {
@@ -365,8 +364,8 @@ PostgresStore::Lease PostgresStore::lease() {
         if (open_ < poolSize_) break;
         if (available_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() &&
             open_ >= poolSize_) {
-            throw StoreUnavailable("no database connection came free within " +
-                                   std::to_string(timeouts_.poolWaitMs) + " ms");
+            throw StoreTimeout("no database connection came free within " +
+                               std::to_string(timeouts_.poolWaitMs) + " ms");
         }
     }
     ++open_;

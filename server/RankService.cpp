@@ -61,6 +61,8 @@ RankService::RankService(Store& store, RankIndex& index, const Clock& clock, Ser
         storeUnavailable_ =
             &metrics->counter("rank_backend_errors_total", errors, {{"kind", "unavailable"}});
         storeFailed_ = &metrics->counter("rank_backend_errors_total", errors, {{"kind", "failed"}});
+        storeTimedOut_ = &metrics->counter("rank_backend_timeouts_total",
+                                           "Store calls given up past their deadline.");
     }
 }
 
@@ -266,9 +268,10 @@ ServiceReply RankService::run(const ServiceRequest& request) {
                 return withAction(r);
             }
         }
-    } catch (const StoreUnavailable&) {
+    } catch (const StoreUnavailable& e) {
         // Nothing was committed: the client may try again once the database is back.
         if (storeUnavailable_) storeUnavailable_->add();
+        if (storeTimedOut_ && dynamic_cast<const StoreTimeout*>(&e)) storeTimedOut_->add();
         return withAction(refusal(503, "the store is unavailable"));
     } catch (const StoreError&) {
         if (storeFailed_) storeFailed_->add();

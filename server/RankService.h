@@ -119,6 +119,7 @@ private:
     Counter* cacheMisses_ = nullptr;
     Counter* storeUnavailable_ = nullptr;
     Counter* storeFailed_ = nullptr;
+    Counter* storeTimedOut_ = nullptr;
 };
 
 }  // namespace rankserver

@@ -66,6 +66,13 @@ public:
     using StoreError::StoreError;
 };
 
+// The store did not answer within its deadline (a statement, or the wait for a pooled
+// connection); like any unavailability, nothing of the call was committed.
+class StoreTimeout : public StoreUnavailable {
+public:
+    using StoreUnavailable::StoreUnavailable;
+};
+
 class Store {
 public:
     virtual ~Store() = default;

@@ -6,6 +6,7 @@
 #include "PostgresInstance.h"
 #include "RankTestSupport.h"
 
+#include "server/Metrics.h"
 #include "server/PostgresStore.h"
 #include "server/RedisRankIndex.h"
 
@@ -150,8 +151,11 @@ TEST_F(PostgresDeadlineTest, AStatementPastItsTimeOutIsAnswered503AndStoresNothi
     store.postScore("t", "p", 5, T0);
     rankserver::ManualClock clock;
     rankserver::MemoryRankIndex index;
-    rankserver::RankService service(store, index, clock);
+    rankserver::Metrics metrics;
+    rankserver::RankService service(store, index, clock, {}, &metrics);
     service.load();
+    auto& timeouts = metrics.counter("rank_backend_timeouts_total", "");
+    auto& unavailable = metrics.counter("rank_backend_errors_total", "", {{"kind", "unavailable"}});
     {
         RowLock lock(uri, "t", "p");
         endsByItself([&] {
@@ -160,6 +164,9 @@ TEST_F(PostgresDeadlineTest, AStatementPastItsTimeOutIsAnswered503AndStoresNothi
         });
     }
     EXPECT_EQ(store.player("t", "p", T0)->best->value, 5);
+    // The operator sees it as a time-out, and as the store being unavailable.
+    EXPECT_EQ(timeouts.value(), 1u);
+    EXPECT_EQ(unavailable.value(), 1u);
     // The connection that was cancelled still serves.
     EXPECT_EQ(service.handle(formBody(scoresForm("t", "p", 7))).status, 200);
 }
