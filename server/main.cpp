@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         // A removal from another process reaches a shared index there; an own index follows
         // the store's notes.
         std::unique_ptr<RemovalFollower> removals;
-        if (options->rank == "memory") {
+        if (options->rank == "memory" || options->streamRank()) {
             removals = std::make_unique<RemovalFollower>(*d.store, *d.index);
         }
         AccessLog log(options->accessLog == "none" ? "" : options->accessLog);
