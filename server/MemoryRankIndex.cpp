@@ -31,6 +31,16 @@ bool MemoryRankIndex::updateIfNewer(const PlayerRecord& player) {
     return updateLocked(player, true);
 }
 
+std::optional<std::int64_t> MemoryRankIndex::revision(const std::string& appTag,
+                                                      const std::string& imei) {
+    std::shared_lock lock(mutex_);
+    auto tag = tags_.find(appTag);
+    if (tag == tags_.end()) return std::nullopt;
+    const Player* p = tag->second->table.find(imei);
+    if (!p) return std::nullopt;
+    return p->revision;
+}
+
 bool MemoryRankIndex::updateLocked(const PlayerRecord& record, bool onlyNewer) {
     std::unique_ptr<Tag>& slot = tags_[record.appTag];
     if (!slot) slot = std::make_unique<Tag>();

@@ -30,6 +30,8 @@ public:
     // Takes over the player's state unless the index already holds the same or a later
     // revision of it (a change applied twice, or out of order); true when it took it.
     bool updateIfNewer(const PlayerRecord& player);
+    // The revision of the player's state held; none for a player not held.
+    std::optional<std::int64_t> revision(const std::string& appTag, const std::string& imei);
     void remove(const std::string& appTag, const std::string& imei) override;
     Standing standing(Board board, const std::string& appTag, const std::string& imei,
                       TimeMs now) override;

@@ -117,6 +117,16 @@ public:
         (void)after;
         return {};
     }
+    // The players last written between `fromMsAgo` and `toMsAgo` milliseconds ago by the
+    // store's clock, as `player` gives them: where servers sharing the store look for a write
+    // whose server stopped before passing it on. A store that only one process writes has none.
+    virtual void forEachChangedBetween(int fromMsAgo, int toMsAgo, TimeMs now,
+                                       const std::function<void(const PlayerRecord&)>& visit) {
+        (void)fromMsAgo;
+        (void)toMsAgo;
+        (void)now;
+        (void)visit;
+    }
     // The number of the latest removal noted (0 for none).
     virtual std::int64_t lastRemoval() { return 0; }
 };

@@ -25,6 +25,12 @@ StreamRankIndex::StreamRankIndex(const std::string& uri, Store& store, TableRank
 
 StreamRankIndex::~StreamRankIndex() {
     {
+        std::lock_guard lock(sweepMutex_);
+        sweepStop_ = true;
+    }
+    sweepWake_.notify_all();
+    if (sweeper_.joinable()) sweeper_.join();
+    {
         std::lock_guard lock(positionMutex_);
         stopping_ = true;
     }
@@ -190,6 +196,46 @@ void StreamRankIndex::reloadLoop() {
             return;
         }
     }
+}
+
+void StreamRankIndex::startSweeping(std::chrono::milliseconds period) {
+    if (sweeper_.joinable()) return;
+    sweeper_ = std::thread([this, period] {
+        std::unique_lock lock(sweepMutex_);
+        while (!sweepWake_.wait_for(lock, period, [this] { return sweepStop_; })) {
+            lock.unlock();
+            sweep();
+            lock.lock();
+        }
+    });
+}
+
+std::size_t StreamRankIndex::sweep(int fromMsAgo, int graceMs) {
+    {
+        std::lock_guard lock(positionMutex_);
+        if (reloading_) return 0;  // the load takes in the store as it is
+    }
+    // What is in the stream already is taken in first, not appended again.
+    beforeRead(lastNow_.load());
+    std::shared_ptr<MemoryRankIndex> index = current();
+    std::size_t appended = 0;
+    try {
+        store_.forEachChangedBetween(
+            fromMsAgo, graceMs, lastNow_.load(), [&](const PlayerRecord& p) {
+                std::optional<std::int64_t> held = index->revision(p.appTag, p.imei);
+                if (held && *held >= p.revision) return;
+                stream_.append(p);
+                index->updateIfNewer(p);
+                ++appended;
+            });
+    } catch (const StoreError& e) {
+        noteDown(e.what());  // tried again at the next sweep
+    }
+    if (appended) {
+        std::cerr << "rank-server: passed on " << appended
+                  << " committed writes missing from the stream\n";
+    }
+    return appended;
 }
 
 void StreamRankIndex::waitForReload() {

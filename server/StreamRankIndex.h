@@ -15,7 +15,8 @@
 // server then loads a fresh index from the store in the background and answers from the
 // store's tables meanwhile, never making a request wait for the load. Redis unreachable: the
 // same tables answer, and writes that could not be appended are answered 503 and appended once
-// Redis is back.
+// Redis is back. A server stopped between a write's commit and its append leaves the change in
+// the store only: every server sweeps the store's recent writes and passes on what it lacks.
 #pragma once
 
 #include "server/MemoryRankIndex.h"
@@ -67,6 +68,13 @@ public:
     // Lets a load under way finish; for tests and a graceful stop.
     void waitForReload();
 
+    // Passes on the writes the store has from between `fromMsAgo` and `graceMs` ago that this
+    // index holds an older state of: a server stopped between committing a write and appending
+    // it. Every server sweeps every `period` (once started); a change passed on twice is
+    // harmless. Gives the number appended.
+    std::size_t sweep(int fromMsAgo = 30000, int graceMs = 3000);
+    void startSweeping(std::chrono::milliseconds period = std::chrono::seconds(2));
+
 private:
     // The last change applied: its epoch, number and stream id.
     struct Position {
@@ -116,6 +124,11 @@ private:
     // Committed changes Redis did not take, oldest first.
     std::mutex pendingMutex_;
     std::deque<PlayerRecord> pending_;
+
+    std::thread sweeper_;
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    bool sweepStop_ = false;
 
     std::mutex logMutex_;
     std::chrono::steady_clock::time_point lastDownLine_{};

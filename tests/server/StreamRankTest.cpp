@@ -279,6 +279,28 @@ TEST_F(StreamGapTest, AChangeMissingFromTheStreamIsNoticedAndMadeGoodFromTheStor
     expectHealed(*indexes[1], 0, "after the trim");
 }
 
+// A server stopped between committing a write and appending it: the write is only in the
+// store. Another server's sweep passes it on, once, to every server.
+TEST_F(StreamGapTest, AWriteCommittedButNeverAppendedIsPassedOnByASweep) {
+    for (int k = 0; k < 8; ++k) score(k % 2, "p" + std::to_string(k), k % 3);
+    expectExact(*indexes[1], "before");
+    // Committed through the first, which stops before telling the stream.
+    at += 1;
+    stores[0]->postScore(TAG, "stranded", 77, at);
+    stores[0]->setName(TAG, "p1", "renamed");
+    best["stranded"] = 77;
+    // Too recent for the sweep: its own server may still be appending it.
+    EXPECT_EQ(indexes[1]->sweep(30000, 60000), 0u);
+    EXPECT_EQ(indexes[1]->sweep(30000, 0), 2u);
+    EXPECT_EQ(indexes[1]->sweep(30000, 0), 0u) << "passed on again";
+    EXPECT_EQ(indexes[0]->sweep(30000, 0), 0u) << "passed on again by another server";
+    for (auto& index : indexes) {
+        expectExact(*index, "after the sweep");
+        EXPECT_EQ(index->standing(Board::overall, TAG, "p1", at).name, "renamed");
+        EXPECT_EQ(index->reloads(), 0u);
+    }
+}
+
 // A change as carried in the stream reads back as the same player, whatever the texts hold.
 TEST(RedisChangeStreamTest, AChangeReadsBackAsThePlayerItCarried) {
     std::vector<PlayerRecord> players;
