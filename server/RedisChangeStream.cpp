@@ -5,6 +5,7 @@
 #include <charconv>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 namespace rankserver {
 
@@ -37,6 +38,12 @@ std::string freshEpoch() {
 }
 
 using Reply = std::unique_ptr<redisReply, void (*)(void*)>;
+
+// A Redis Cluster node that does not serve the stream's slot names the one that does.
+struct Moved {
+    std::string host;
+    int port = 0;
+};
 
 std::string text(const redisReply* r) {
     if (!r || (r->type != REDIS_REPLY_STRING && r->type != REDIS_REPLY_STATUS))
@@ -106,7 +113,24 @@ public:
         }
         void* raw = redisCommandArgv(ctx_, static_cast<int>(p.size()), p.data(), n.data());
         if (!raw) throw StreamUnavailable(std::string("Redis: ") + ctx_->errstr);
-        return Reply(static_cast<redisReply*>(raw), freeReplyObject);
+        Reply r(static_cast<redisReply*>(raw), freeReplyObject);
+        // "MOVED SLOT HOST:PORT"
+        if (r->type == REDIS_REPLY_ERROR &&
+            std::string_view(r->str, r->len).rfind("MOVED ", 0) == 0) {
+            std::string where(r->str, r->len);
+            where = where.substr(where.find(' ', 6) + 1);
+            std::size_t colon = where.rfind(':');
+            Moved m;
+            m.host = colon == std::string::npos ? "" : where.substr(0, colon);
+            if (colon == std::string::npos ||
+                std::from_chars(where.data() + colon + 1, where.data() + where.size(), m.port).ec !=
+                    std::errc() ||
+                m.port <= 0 || m.port > 65535)
+                throw StreamUnavailable("Redis gave a redirection that cannot be read: " + where);
+            if (m.host.empty()) m.host = "127.0.0.1";
+            throw m;
+        }
+        return r;
     }
 
 private:
@@ -160,20 +184,27 @@ template <class Step>
 auto RedisChangeStream::run(Step step) {
     bool reused = false;
     std::unique_ptr<Connection> c = take(reused);
-    try {
-        auto result = step(*c);
-        giveBack(std::move(c));
-        return result;
-    } catch (const StreamDamaged&) {
-        giveBack(std::move(c));
-        throw;
-    } catch (const StreamUnavailable&) {
-        if (!reused) throw;
+    // A cluster's slot may move more than once (a failover during a resharding): a few hops.
+    for (int hops = 0;; ++hops) {
+        try {
+            auto result = step(*c);
+            giveBack(std::move(c));
+            return result;
+        } catch (const StreamDamaged&) {
+            giveBack(std::move(c));
+            throw;
+        } catch (const StreamUnavailable&) {
+            if (!reused) throw;
+        } catch (const Moved& m) {
+            if (hops >= 3) throw StreamUnavailable("Redis Cluster keeps moving the stream's slot");
+            std::lock_guard lock(poolMutex_);
+            host_ = m.host;
+            port_ = m.port;
+            idle_.clear();  // connections to the old node
+        }
+        reused = false;
+        c = connect();
     }
-    c = connect();
-    auto result = step(*c);
-    giveBack(std::move(c));
-    return result;
 }
 
 std::unique_ptr<RedisChangeStream::Connection> RedisChangeStream::connect() {
@@ -183,7 +214,14 @@ std::unique_ptr<RedisChangeStream::Connection> RedisChangeStream::connect() {
             throw StreamUnavailable("Redis is down; trying again shortly");
     }
     try {
-        auto c = std::make_unique<Connection>(host_, port_, db_, timeouts_);
+        std::string host;
+        int port = 0;
+        {
+            std::lock_guard lock(poolMutex_);
+            host = host_;
+            port = port_;
+        }
+        auto c = std::make_unique<Connection>(host, port, db_, timeouts_);
         std::lock_guard lock(backoffMutex_);
         backoff_ = std::chrono::milliseconds(0);
         return c;

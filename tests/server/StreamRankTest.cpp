@@ -34,14 +34,16 @@ json ask(int port, const Fields& f, const std::string& context) {
     return a.status == 200 ? json::parse(a.body) : json::object();
 }
 
-// The servers' options on `place` with the index following the stream.
-std::vector<std::string> streamOptions(const Backend& place) {
+// The servers' options on `place` with the index following the stream in `redis` (the test's
+// Redis by default).
+std::vector<std::string> streamOptions(const Backend& place, std::string redis = "") {
+    if (redis.empty()) redis = sharedRedis().uri();
     std::vector<std::string> o = place.serverOptions();
     auto rank = std::find(o.begin(), o.end(), "--rank");
     if (rank == o.end()) {
-        o.insert(o.end(), {"--rank", "stream+" + sharedRedis().uri()});
+        o.insert(o.end(), {"--rank", "stream+" + redis});
     } else {
-        *(rank + 1) = "stream+" + sharedRedis().uri();
+        *(rank + 1) = "stream+" + redis;
     }
     return o;
 }
@@ -161,9 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Servers, StreamServersTest, ::testing::Values(2, 3),
                              return std::to_string(p.param) + "_servers";
                          });
 
-// One command to the test's Redis; the reply's integer, or -1.
-long long redisCall(const std::vector<std::string>& argv) {
-    redisContext* c = redisConnect("127.0.0.1", sharedRedis().port());
+// One command to a Redis of the test's (its shared one by default); the reply's integer, or
+// -1 for any other reply.
+long long redisCall(const std::vector<std::string>& argv, int port = 0) {
+    redisContext* c = redisConnect("127.0.0.1", port ? port : sharedRedis().port());
     if (!c || c->err) throw std::runtime_error("cannot reach the test's Redis");
     std::vector<const char*> args;
     std::vector<std::size_t> lengths;
@@ -177,6 +180,53 @@ long long redisCall(const std::vector<std::string>& argv) {
     if (r) freeReplyObject(r);
     redisFree(c);
     return out;
+}
+
+// Three servers on a three-master Redis Cluster, each told a different master: the stream's
+// slot lives on one of them, and the others redirect. That master killed and restarted empty:
+// the servers notice the lost stream, load from PostgreSQL and agree again.
+TEST(StreamClusterTest, ServersOnAClusterAgreeThroughAMasterRestart) {
+    if (!Backend::available("postgres_redis")) GTEST_SKIP() << "PostgreSQL or Redis missing";
+    ScratchDir dir;
+    Backend place("postgres_memory", dir.path());
+    RedisCluster cluster;
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    for (int i = 0; i < RedisCluster::MASTERS; ++i) {
+        servers.push_back(
+            std::make_unique<ServerProcess>(dir.path(), streamOptions(place, cluster.uri(i))));
+    }
+    Model m;
+    std::mt19937 rng(3);
+    const int players = 12;
+    for (int p = 0; p < players; ++p) {
+        std::string imei = "p" + std::to_string(p);
+        m.names[imei] = "n" + std::to_string(p);
+        ask(servers[static_cast<std::size_t>(p) % servers.size()]->port(),
+            nameForm(TAG, imei, m.names[imei]), "naming");
+    }
+    int k = 0;
+    auto writeAndRead = [&](int count, const std::string& phase) {
+        for (int end = k + count; k < end; ++k) {
+            std::string imei = "p" + std::to_string(rng() % players);
+            std::int64_t value = rng() % 7;
+            std::size_t to = static_cast<std::size_t>(k) % servers.size();
+            std::string context = phase + ", write " + std::to_string(k);
+            ask(servers[to]->port(), scoresForm(TAG, imei, value), context);
+            m.score(imei, value);
+            expectAnswers(servers[(to + 1) % servers.size()]->port(), m, imei, context);
+        }
+    };
+    writeAndRead(60, "before");
+    // The master holding the stream answers for its keys; the others redirect.
+    int holder = -1;
+    for (int i = 0; i < RedisCluster::MASTERS; ++i) {
+        if (redisCall({"EXISTS", rankserver::RedisChangeStream::HEAD_KEY}, cluster.port(i)) == 1)
+            holder = i;
+    }
+    ASSERT_GE(holder, 0) << "no master holds the stream";
+    cluster.restartMaster(holder);
+    for (const auto& s : servers) expectAnswers(s->port(), m, "p0", "after the restart");
+    writeAndRead(40, "after the restart");
 }
 
 // Two indexes in this process, each on its own connections to one PostgreSQL database, as
