@@ -515,16 +515,21 @@ void PostgresStore::forEachPlayer(TimeMs now,
 }
 
 void PostgresStore::forEachChangedBetween(int fromMsAgo, int toMsAgo, TimeMs now,
+                                          const WantedRevision& wanted,
                                           const std::function<void(const PlayerRecord&)>& visit) {
     Lease c = lease();
     Transaction t(*c);
     c->exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     auto ids = c->query(
-        "SELECT id FROM players WHERE changed_at > now() - $1::bigint * interval '1 millisecond' "
+        "SELECT id, app_tag, imei, revision FROM players WHERE changed_at > now() - $1::bigint * "
+        "interval '1 millisecond' "
         "AND changed_at <= now() - $2::bigint * interval '1 millisecond' ORDER BY id",
         {std::to_string(fromMsAgo), std::to_string(toMsAgo)});
-    for (int i = 0; i < PQntuples(ids.get()); ++i)
-        visit(load(*c, number(ids.get(), i, 0), now, false));
+    for (int i = 0; i < PQntuples(ids.get()); ++i) {
+        if (wanted(PQgetvalue(ids.get(), i, 1), PQgetvalue(ids.get(), i, 2),
+                   number(ids.get(), i, 3)))
+            visit(load(*c, number(ids.get(), i, 0), now, false));
+    }
     t.commit();
 }
 

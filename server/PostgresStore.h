@@ -57,7 +57,7 @@ public:
     std::optional<PlayerRecord> player(const std::string& appTag, const std::string& imei,
                                        TimeMs now) override;
     void forEachPlayer(TimeMs now, const std::function<void(const PlayerRecord&)>& visit) override;
-    void forEachChangedBetween(int fromMsAgo, int toMsAgo, TimeMs now,
+    void forEachChangedBetween(int fromMsAgo, int toMsAgo, TimeMs now, const WantedRevision& wanted,
                                const std::function<void(const PlayerRecord&)>& visit) override;
     std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) override;
     bool removePlayer(const std::string& appTag, const std::string& imei) override;

@@ -221,9 +221,12 @@ std::size_t StreamRankIndex::sweep(int fromMsAgo, int graceMs) {
     std::size_t appended = 0;
     try {
         store_.forEachChangedBetween(
-            fromMsAgo, graceMs, lastNow_.load(), [&](const PlayerRecord& p) {
-                std::optional<std::int64_t> held = index->revision(p.appTag, p.imei);
-                if (held && *held >= p.revision) return;
+            fromMsAgo, graceMs, lastNow_.load(),
+            [&](const std::string& appTag, const std::string& imei, std::int64_t revision) {
+                std::optional<std::int64_t> held = index->revision(appTag, imei);
+                return !held || *held < revision;
+            },
+            [&](const PlayerRecord& p) {
                 stream_.append(p);
                 index->updateIfNewer(p);
                 ++appended;

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -432,6 +433,19 @@ int main() {
             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
             std::to_string(bigBody.size()) + "\r\n\r\n" + bigBody;
         const std::string firstAnswer = first.port ? fetch(first.port, bigRequest) : "";
+        // Reads from the running server while the other one starts: the slowest of them.
+        std::atomic<bool> joined{false};
+        std::atomic<double> slowestMs{0};
+        std::thread reader([&] {
+            while (!joined.load() && first.port) {
+                auto r0 = std::chrono::steady_clock::now();
+                fetch(first.port, bigRequest);
+                double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0)
+                        .count();
+                if (ms > slowestMs.load()) slowestMs.store(ms);
+            }
+        });
         auto s0 = std::chrono::steady_clock::now();
         Server joining = startServer(streamOptions);
         std::string joinedAnswer;
@@ -442,6 +456,8 @@ int main() {
         }
         const double startS =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+        joined.store(true);
+        reader.join();
         if (firstAnswer.find("\"dataList\"") == std::string::npos || joinedAnswer != firstAnswer) {
             std::fprintf(stderr,
                          "rank scale bench: the joining stream server did not answer alike\n");
@@ -449,6 +465,7 @@ int main() {
         } else {
             std::printf("rank.start_s.n1000000: %.1f s\n", startS);
             std::printf("rank.start_s.n1000000.redis_index_rebuild: %.1f s\n", rebuildS);
+            std::printf("rank.max_read_ms.during_start.n1000000: %.1f ms\n", slowestMs.load());
         }
         stopProcess(joining.pid);
         stopProcess(first.pid);
