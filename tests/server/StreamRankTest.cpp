@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <thread>
 
 using nlohmann::json;
 using namespace ranktest;
@@ -327,6 +328,36 @@ TEST_F(StreamGapTest, AChangeMissingFromTheStreamIsNoticedAndMadeGoodFromTheStor
     ASSERT_EQ(tail[10].player.imei, "lost");
     ASSERT_EQ(redisCall({"XDEL", rankserver::RedisChangeStream::STREAM_KEY, tail[10].id}), 1);
     expectHealed(*indexes[1], 0, "after the trim");
+}
+
+// Redis down: a write commits in the store but cannot be appended, so it is refused as
+// unavailable (a retry is harmless); reads answer from the store's tables, exactly. Redis back
+// (empty): the servers load again and follow the new stream.
+TEST_F(StreamGapTest, RedisDownMeansTablesAnswerAndWritesAreRefusedUntilItIsBack) {
+    for (int k = 0; k < 8; ++k) score(k % 2, "p" + std::to_string(k), k % 4);
+    expectExact(*indexes[1], "before");
+    sharedRedis().stop();
+    at += 1;
+    PlayerRecord committed = stores[0]->postScore(TAG, "while-down", 30, at);
+    best["while-down"] = 30;
+    EXPECT_THROW(indexes[0]->update(committed), rankserver::StreamUnavailable);
+    for (auto& index : indexes) {
+        expectExact(*index, "while Redis is down");
+        EXPECT_FALSE(index->exact()) << "answered from an index that cannot follow the stream";
+    }
+    sharedRedis().start();
+    // Connections are tried again after a pause of at most five seconds.
+    for (auto& index : indexes) {
+        for (int i = 0; i < 120 && !index->exact(); ++i) {
+            index->beforeRead(at);
+            index->waitForReload();
+            if (!index->exact()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(index->exact()) << "Redis is back";
+        EXPECT_EQ(index->reloads(), 1u);
+    }
+    score(1, "after", 31);
+    for (auto& index : indexes) expectExact(*index, "after Redis came back");
 }
 
 // A server stopped between committing a write and appending it: the write is only in the
