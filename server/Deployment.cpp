@@ -4,6 +4,7 @@
 #include "server/PostgresStore.h"
 #include "server/RedisRankIndex.h"
 #include "server/SqliteStore.h"
+#include "server/StreamRankIndex.h"
 
 #include <filesystem>
 
@@ -31,6 +32,12 @@ Deployment Deployment::open(const ServerOptions& options) {
     }
     if (options.rank == "memory") {
         d.index = std::make_unique<MemoryRankIndex>();
+    } else if (options.streamRank()) {
+        // Checked with the options: the changes' store of record is PostgreSQL.
+        if (!d.tables) throw StoreError("--rank stream+redis:// needs a postgres:// store");
+        d.index = std::make_unique<StreamRankIndex>(
+            options.rank.substr(std::string("stream+").size()), *d.store, *d.tables,
+            options.redisTimeouts, options.streamLength);
     } else {
         // Every call to the index runs on a backend thread: keep a connection for each.
         d.index = std::make_unique<RedisRankIndex>(

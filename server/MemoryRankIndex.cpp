@@ -26,13 +26,29 @@ void MemoryRankIndex::update(const PlayerRecord& player) {
     updateLocked(player);
 }
 
-void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
+bool MemoryRankIndex::updateIfNewer(const PlayerRecord& player) {
+    std::unique_lock lock(mutex_);
+    return updateLocked(player, true);
+}
+
+std::optional<std::int64_t> MemoryRankIndex::revision(const std::string& appTag,
+                                                      const std::string& imei) {
+    std::shared_lock lock(mutex_);
+    auto tag = tags_.find(appTag);
+    if (tag == tags_.end()) return std::nullopt;
+    const Player* p = tag->second->table.find(imei);
+    if (!p) return std::nullopt;
+    return p->revision;
+}
+
+bool MemoryRankIndex::updateLocked(const PlayerRecord& record, bool onlyNewer) {
     std::unique_ptr<Tag>& slot = tags_[record.appTag];
     if (!slot) slot = std::make_unique<Tag>();
     Tag& tag = *slot;
+    Player* found = tag.table.find(record.imei);
+    if (found && onlyNewer && record.revision <= found->revision) return false;
     // Names and words show on both boards.
     tag.overallVersion = tag.sevenDayVersion = ++changes_;
-    Player* found = tag.table.find(record.imei);
     if (!found) {
         auto [it, inserted] = tag.players.try_emplace(record.imei);
         (void)inserted;
@@ -56,11 +72,13 @@ void MemoryRankIndex::updateLocked(const PlayerRecord& record) {
         tag.sevenDay.erase(Key{head.value, head.at, head.seq, &p});
     }
     p.recent = record.recent;
+    p.revision = record.revision;
     p.name = record.name;
     p.words = record.words;
     enterSevenDay(tag, p);
     if (expiries_.size() > 2 * playerTotal_ + 1024) compactExpiries();
     publishNextExpiry();
+    return true;
 }
 
 void MemoryRankIndex::remove(const std::string& appTag, const std::string& imei) {

@@ -27,6 +27,11 @@ public:
 
     void rebuild(Store& store, TimeMs now) override;
     void update(const PlayerRecord& player) override;
+    // Takes over the player's state unless the index already holds the same or a later
+    // revision of it (a change applied twice, or out of order); true when it took it.
+    bool updateIfNewer(const PlayerRecord& player);
+    // The revision of the player's state held; none for a player not held.
+    std::optional<std::int64_t> revision(const std::string& appTag, const std::string& imei);
     void remove(const std::string& appTag, const std::string& imei) override;
     Standing standing(Board board, const std::string& appTag, const std::string& imei,
                       TimeMs now) override;
@@ -48,6 +53,8 @@ private:
         std::optional<ScoreRecord> best;
         // Oldest first; the first is on the seven-day board.
         std::vector<ScoreRecord> recent;
+        // The revision of the state last taken over.
+        std::int64_t revision = 0;
         // The player's place on each board (overall, seven-day) as last looked up, and the
         // board's version then: while the board stays, asking again costs no search. Written
         // by readers under the shared lock, where every reader finds the same place.
@@ -80,7 +87,7 @@ private:
         bool operator>(const Expiry& o) const { return at > o.at; }
     };
 
-    void updateLocked(const PlayerRecord& record);
+    bool updateLocked(const PlayerRecord& record, bool onlyNewer = false);
     void catchUp(TimeMs now);
     void expireLocked(TimeMs now);
     void enterSevenDay(Tag& tag, Player& p);

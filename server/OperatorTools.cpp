@@ -99,9 +99,11 @@ int importPlayers(const std::string& path, const ServerOptions& options, std::os
             << "; nothing was imported\n";
         return 1;
     }
-    if (options.rank != "memory") d.index->rebuild(*d.store, SystemClock().now());
+    if (options.rank != "memory" && !options.streamRank())
+        d.index->rebuild(*d.store, SystemClock().now());
     out << "rank-server import: " << count << " players from " << path << "\n";
-    if (options.rank == "memory") out << "rank-server import: " << OWN_INDEX_NOTE << "\n";
+    if (options.rank == "memory" || options.streamRank())
+        out << "rank-server import: " << OWN_INDEX_NOTE << "\n";
     return 0;
 }
 
@@ -150,7 +152,7 @@ int removePlayer(const std::string& tag, const std::string& imei, const ServerOp
     }
     out << "rank-server remove-player: removed " << imei << " from " << tag << "\n";
     // Servers with an index of their own follow the store's note of the removal.
-    if (options.rank == "memory") return 0;
+    if (options.rank == "memory" || options.streamRank()) return 0;
     try {
         d.index->remove(tag, imei);
     } catch (const StoreError& e) {

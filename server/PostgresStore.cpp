@@ -38,6 +38,9 @@ const char* const MIGRATIONS[] = {
     "ALTER TABLE players ADD COLUMN revision BIGINT NOT NULL DEFAULT 0;",
     // 3: the players the operator removed, for the servers with an index of their own.
     "CREATE TABLE removals (id BIGSERIAL PRIMARY KEY, app_tag TEXT NOT NULL, imei TEXT NOT NULL);",
+    // 4: when each player was last written, so that a write no server passed on can be found.
+    ("ALTER TABLE players ADD COLUMN changed_at TIMESTAMPTZ;"
+     "CREATE INDEX players_by_change ON players (changed_at);"),
 };
 constexpr int MIGRATION_COUNT = sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]);
 static_assert(MIGRATION_COUNT == PostgresStore::SCHEMA_VERSION);
@@ -53,8 +56,9 @@ struct Prepared {
 constexpr std::array<Prepared, 11> STATEMENTS{{
     // Creates the player when missing and locks its row until the transaction ends.
     {"player_id",
-     "INSERT INTO players (app_tag, imei, revision) VALUES ($1, $2, 1) ON CONFLICT (app_tag, "
-     "imei) DO UPDATE SET revision = players.revision + 1 RETURNING id"},
+     "INSERT INTO players (app_tag, imei, revision, changed_at) VALUES ($1, $2, 1, now()) ON "
+     "CONFLICT (app_tag, imei) DO UPDATE SET revision = players.revision + 1, changed_at = now() "
+     "RETURNING id"},
     {"find_player", "SELECT id FROM players WHERE app_tag = $1 AND imei = $2"},
     {"read_player",
      "SELECT app_tag, imei, name, words, best_value, best_at, best_seq, revision FROM players "
@@ -505,6 +509,25 @@ void PostgresStore::forEachPlayer(TimeMs now,
             }
         }
         visit(p);
+    }
+    t.commit();
+}
+
+void PostgresStore::forEachChangedBetween(int fromMsAgo, int toMsAgo, TimeMs now,
+                                          const WantedRevision& wanted,
+                                          const std::function<void(const PlayerRecord&)>& visit) {
+    Lease c = lease();
+    Transaction t(*c);
+    c->exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    auto ids = c->query(
+        "SELECT id, app_tag, imei, revision FROM players WHERE changed_at > now() - $1::bigint * "
+        "interval '1 millisecond' "
+        "AND changed_at <= now() - $2::bigint * interval '1 millisecond' ORDER BY id",
+        {std::to_string(fromMsAgo), std::to_string(toMsAgo)});
+    for (int i = 0; i < PQntuples(ids.get()); ++i) {
+        if (wanted(PQgetvalue(ids.get(), i, 1), PQgetvalue(ids.get(), i, 2),
+                   number(ids.get(), i, 3)))
+            visit(load(*c, number(ids.get(), i, 0), now, false));
     }
     t.commit();
 }

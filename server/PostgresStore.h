@@ -35,7 +35,7 @@ struct PostgresTimeouts {
 class PostgresStore final : public Store, public TableRanks {
 public:
     // The schema version this server writes.
-    static constexpr int SCHEMA_VERSION = 3;
+    static constexpr int SCHEMA_VERSION = 4;
 
     // `conninfo`: a libpq connection string or postgres:// URI. Connects `poolSize`
     // connections lazily (one at once, to check the database and migrate it).
@@ -57,6 +57,8 @@ public:
     std::optional<PlayerRecord> player(const std::string& appTag, const std::string& imei,
                                        TimeMs now) override;
     void forEachPlayer(TimeMs now, const std::function<void(const PlayerRecord&)>& visit) override;
+    void forEachChangedBetween(int fromMsAgo, int toMsAgo, TimeMs now, const WantedRevision& wanted,
+                               const std::function<void(const PlayerRecord&)>& visit) override;
     std::size_t importRecords(const std::function<bool(PlayerRecord&)>& next) override;
     bool removePlayer(const std::string& appTag, const std::string& imei) override;
     std::vector<RemovedPlayer> removedSince(std::int64_t after) override;

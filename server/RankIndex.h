@@ -60,6 +60,10 @@ public:
         throw StoreError("this rank index cannot remove players");
     }
 
+    // Called before a read's first look at the boards, so that an index shared with other
+    // servers can first take in every change they acknowledged before the read came.
+    virtual void beforeRead(TimeMs now) { (void)now; }
+
     // The player's place on the board at `now`; O(log n).
     virtual Standing standing(Board board, const std::string& appTag, const std::string& imei,
                               TimeMs now) = 0;

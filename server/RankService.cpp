@@ -233,6 +233,7 @@ ServiceReply RankService::run(const ServiceRequest& request) {
             case Action::overall:
                 return withAction(listAnswer(Board::overall, *appTag, *imei, count));
             case Action::userRank: {
+                index_.beforeRead(clock_.now());
                 Standing s = index_.standing(Board::overall, *appTag, *imei, clock_.now());
                 ServiceReply r;
                 r.body = "{\"nowUserRank\":";
@@ -321,6 +322,7 @@ std::shared_ptr<const std::string> RankService::listJson(Board board, const std:
 ServiceReply RankService::listAnswer(Board board, const std::string& appTag,
                                      const std::string& imei, std::size_t count) {
     TimeMs now = clock_.now();
+    index_.beforeRead(now);
     std::shared_ptr<const std::string> list = listJson(board, appTag, count, now);
     Standing s = index_.standing(board, appTag, imei, now);
     ServiceReply r;

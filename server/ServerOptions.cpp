@@ -40,7 +40,13 @@ std::string ServerOptions::usage() {
            "                     (a password comes from PGPASSWORD or ~/.pgpass, never the\n"
            "                     command line; default: SQLite in the data folder)\n"
            "  --rank R           the rank index: memory (default) or redis://HOST[:PORT][/DB],\n"
-           "                     shared by every server of one deployment\n"
+           "                     shared by every server of one deployment, or\n"
+           "                     stream+redis://HOST[:PORT][/DB]: each server keeps the whole\n"
+           "                     index in memory, loaded from PostgreSQL, and follows the changes\n"
+           "                     every server appends to one stream in Redis (needs a postgres://\n"
+           "                     store)\n"
+           "  --stream-length N  changes the stream keeps (default 100000); a server further\n"
+           "                     behind loads its index from PostgreSQL again\n"
            "  --pool N           connections to PostgreSQL (default: the worker count)\n"
            "  --pg-connect-timeout S    seconds to make a PostgreSQL connection (default 5,\n"
            "                     at least 2)\n"
@@ -157,11 +163,18 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             }
             o.store = v;
         } else if (a == "--rank") {
-            if (v != "memory" && v.rfind("redis://", 0) != 0) {
-                error = "--rank needs memory or a redis:// address";
+            if (v != "memory" && v.rfind("redis://", 0) != 0 &&
+                v.rfind("stream+redis://", 0) != 0) {
+                error = "--rank needs memory, a redis:// or a stream+redis:// address";
                 return std::nullopt;
             }
             o.rank = v;
+        } else if (a == "--stream-length") {
+            if (!toNumber(v, 1000, 100000000, n)) {
+                error = "--stream-length needs a number from 1000 to 100000000";
+                return std::nullopt;
+            }
+            o.streamLength = static_cast<std::size_t>(n);
         } else if (a == "--pool") {
             if (!toNumber(v, 1, 256, n)) {
                 error = "--pool needs a number from 1 to 256";
@@ -277,6 +290,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         bool postgres = o.store.rfind("postgres", 0) == 0;
         o.http.backendThreads =
             postgres ? (o.poolSize > 0 ? o.poolSize : o.http.workers) : 4 * o.http.workers;
+    }
+    if (o.streamRank() && o.store.rfind("postgres", 0) != 0) {
+        error = "--rank stream+redis:// needs a postgres:// store, the changes' store of record";
+        return std::nullopt;
     }
     return o;
 }

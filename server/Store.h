@@ -124,6 +124,22 @@ public:
         (void)after;
         return {};
     }
+    // The players last written between `fromMsAgo` and `toMsAgo` milliseconds ago by the
+    // store's clock that `wanted` asks for (given tag, identifier and revision), as `player`
+    // gives them: where servers sharing the store look for a write whose server stopped before
+    // passing it on. Only the players wanted are read in full. A store that only one process
+    // writes has none.
+    using WantedRevision = std::function<bool(const std::string& appTag, const std::string& imei,
+                                              std::int64_t revision)>;
+    virtual void forEachChangedBetween(int fromMsAgo, int toMsAgo, TimeMs now,
+                                       const WantedRevision& wanted,
+                                       const std::function<void(const PlayerRecord&)>& visit) {
+        (void)fromMsAgo;
+        (void)toMsAgo;
+        (void)now;
+        (void)wanted;
+        (void)visit;
+    }
     // The number of the latest removal noted (0 for none).
     virtual std::int64_t lastRemoval() { return 0; }
 };

@@ -8,6 +8,7 @@
 #include "server/RankService.h"
 #include "server/RemovalFollower.h"
 #include "server/ServerOptions.h"
+#include "server/StreamRankIndex.h"
 
 #include <sys/resource.h>
 
@@ -49,9 +50,11 @@ int main(int argc, char** argv) {
         // A removal from another process reaches a shared index there; an own index follows
         // the store's notes.
         std::unique_ptr<RemovalFollower> removals;
-        if (options->rank == "memory") {
+        if (options->rank == "memory" || options->streamRank()) {
             removals = std::make_unique<RemovalFollower>(*d.store, *d.index);
         }
+        // Writes of a server that stopped before passing them on reach the others this way.
+        if (auto* stream = dynamic_cast<StreamRankIndex*>(d.index.get())) stream->startSweeping();
         AccessLog log(options->accessLog == "none" ? "" : options->accessLog);
         HttpServer server(options->http, service, log, &metrics);
         std::cout << "rank-server listening on " << options->http.host << ":" << server.port()

@@ -3,11 +3,14 @@
 // server processes on one PostgreSQL and one Redis (one wrk against each, at the same time,
 // their rates summed), beside nginx serving the same answer bytes as a static file in the same
 // run. Then the Redis index at one million players: a player's own place against a top-10
-// list. PostgreSQL and Redis are throw-away servers on free loopback ports.
+// list. PostgreSQL and Redis are throw-away servers on free loopback ports. Last, servers that
+// each keep the index in memory and follow a change stream in Redis, at a million players: how
+// long one takes to join a running one, and what Redis holds per player with its stream full.
 #include "BenchProcesses.h"
 #include "PostgresInstance.h"
 
 #include "server/PostgresStore.h"
+#include "server/RedisChangeStream.h"
 #include "server/RedisRankIndex.h"
 #include "server/SqliteStore.h"
 
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -250,7 +254,14 @@ int main() {
         const std::vector<Setup> setups{
             {"sqlite_memory", {"--store", "sqlite:" + sqliteFile}, 1},
             {"postgres_memory", {"--store", pgUri, "--pool", std::to_string(WORKERS)}, 1},
+            // Two servers, each with half of nginx's workers: the index in each one's memory,
+            // the changes in Redis.
             {"postgres_redis",
+             {"--store", pgUri, "--pool", std::to_string(WORKERS / 2), "--workers",
+              std::to_string(WORKERS / 2), "--rank", "stream+" + redis.uri()},
+             2},
+            // The same two servers with the index itself in Redis.
+            {"postgres_redis_index",
              {"--store", pgUri, "--pool", std::to_string(WORKERS), "--rank", redis.uri()},
              2},
         };
@@ -395,8 +406,90 @@ int main() {
         if (calls > 0) {
             std::printf("rank.redis_script_us_per_call.n1000000: %.1f us\n", usec / calls);
         }
-        std::printf("rank.redis_memory_per_million_players: %.0f MiB\n",
-                    redisInfo(redis.port(), "memory", "used_memory:(\\d+)") / (1 << 20));
+        const double indexBytes = redisInfo(redis.port(), "memory", "used_memory:(\\d+)");
+        std::printf("rank.redis_memory_per_million_players: %.0f MiB\n", indexBytes / (1 << 20));
+
+        // A million players in PostgreSQL, the index in each server: a server joining a running
+        // one until it answers exactly, and what Redis holds with its stream full.
+        redis.restartEmpty();
+        const double emptyBytes = redisInfo(redis.port(), "memory", "used_memory:(\\d+)");
+        std::vector<rankserver::SqliteStore::Imported> million;
+        million.reserve(INDEX_PLAYERS);
+        for (int i = 0; i < INDEX_PLAYERS; ++i) {
+            million.push_back({"bench", imeiOf(i), "P" + std::to_string(i % 1000), "",
+                               static_cast<std::int64_t>(rng() % 100000),
+                               at - static_cast<TimeMs>(rng() % 86'400'000)});
+        }
+        const std::string bigUri = pg.createDatabase();
+        if (!fillPostgres(bigUri, million)) return 1;
+        const std::vector<std::string> streamOptions{"--store", bigUri,   "--pool",
+                                                     "2",       "--rank", "stream+" + redis.uri()};
+        Server first = startServer(streamOptions);
+        const std::string bigBody =
+            "userNumbers=50&appTag=bench&imei=" + imeiOf(INDEX_PLAYERS / 3) + "&action=getRankJSON";
+        const std::string bigRequest =
+            "POST " + std::string(config::RANK_SERVICE_PATH) +
+            " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(bigBody.size()) + "\r\n\r\n" + bigBody;
+        const std::string firstAnswer = first.port ? fetch(first.port, bigRequest) : "";
+        // Reads from the running server while the other one starts: the slowest of them.
+        std::atomic<bool> joined{false};
+        std::atomic<double> slowestMs{0};
+        std::thread reader([&] {
+            while (!joined.load() && first.port) {
+                auto r0 = std::chrono::steady_clock::now();
+                fetch(first.port, bigRequest);
+                double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0)
+                        .count();
+                if (ms > slowestMs.load()) slowestMs.store(ms);
+            }
+        });
+        auto s0 = std::chrono::steady_clock::now();
+        Server joining = startServer(streamOptions);
+        std::string joinedAnswer;
+        for (int i = 0; i < 600 && joining.port && joinedAnswer != firstAnswer; ++i) {
+            joinedAnswer = fetch(joining.port, bigRequest);
+            if (joinedAnswer != firstAnswer)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const double startS =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+        joined.store(true);
+        reader.join();
+        if (firstAnswer.find("\"dataList\"") == std::string::npos || joinedAnswer != firstAnswer) {
+            std::fprintf(stderr,
+                         "rank scale bench: the joining stream server did not answer alike\n");
+            status = 1;
+        } else {
+            std::printf("rank.start_s.n1000000: %.1f s\n", startS);
+            std::printf("rank.start_s.n1000000.redis_index_rebuild: %.1f s\n", rebuildS);
+            std::printf("rank.max_read_ms.during_start.n1000000: %.1f ms\n", slowestMs.load());
+        }
+        stopProcess(joining.pid);
+        stopProcess(first.pid);
+        // The stream filled to the length it keeps, with changes of the million players.
+        {
+            rankserver::RedisChangeStream stream(redis.uri(), {});
+            rankserver::PlayerRecord p;
+            p.appTag = "bench";
+            for (std::size_t i = 0; i < 100000; ++i) {
+                const auto& m = million[(i * 7919) % million.size()];
+                p.imei = m.imei;
+                p.name = m.name;
+                p.words = m.words;
+                p.best = rankserver::ScoreRecord{m.value, m.at, static_cast<std::int64_t>(i + 1)};
+                p.recent = {*p.best};
+                p.revision = static_cast<std::int64_t>(i + 2);
+                stream.append(p);
+            }
+        }
+        const double streamBytes = redisInfo(redis.port(), "memory", "used_memory:(\\d+)");
+        std::printf("rank.redis_bytes_per_player.n1000000: %.1f bytes\n",
+                    (streamBytes - emptyBytes) / INDEX_PLAYERS);
+        std::printf("rank.redis_bytes_per_player.n1000000.redis_index: %.1f bytes\n",
+                    indexBytes / INDEX_PLAYERS);
         if (sink == 42) std::printf("\n");
     }
     std::error_code ec;

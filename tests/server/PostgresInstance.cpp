@@ -1,5 +1,7 @@
 #include "PostgresInstance.h"
 
+#include <hiredis/hiredis.h>
+
 #include <libpq-fe.h>
 
 #include <arpa/inet.h>
@@ -203,6 +205,74 @@ void RedisInstance::stop() {
 void RedisInstance::restartEmpty() {
     stop();  // killed: nothing saved, so it comes back empty
     start();
+}
+
+RedisCluster::RedisCluster() : dir_(scratchFolder("rank-redis-cluster-")) {
+    for (int i = 0; i < MASTERS; ++i) {
+        // The cluster's bus listens 10000 above each port.
+        do {
+            ports_[i] = freeLoopbackPort();
+        } while (ports_[i] > 55000);
+        fs::create_directories(dir_ + "/" + std::to_string(i));
+        startMaster(i);
+    }
+    std::vector<std::string> create{"redis-cli", "--cluster", "create"};
+    for (int p : ports_) create.push_back("127.0.0.1:" + std::to_string(p));
+    create.insert(create.end(), {"--cluster-replicas", "0", "--cluster-yes"});
+    run(create);
+    waitUntilOk();
+}
+
+RedisCluster::~RedisCluster() {
+    for (int& pid : pids_) {
+        if (pid <= 0) continue;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void RedisCluster::startMaster(int i) {
+    std::string folder = dir_ + "/" + std::to_string(i);
+    pids_[i] = spawn(
+        {"redis-server", "--port", std::to_string(ports_[i]), "--bind", "127.0.0.1", "--dir",
+         folder, "--save", "", "--appendonly", "no", "--daemonize", "no", "--cluster-enabled",
+         "yes", "--cluster-config-file", folder + "/nodes.conf", "--cluster-node-timeout", "2000"},
+        true);
+    for (int k = 0; k < 500 && !accepts(ports_[i]); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!accepts(ports_[i])) throw std::runtime_error("redis-server did not start");
+}
+
+void RedisCluster::restartMaster(int i) {
+    kill(pids_[i], SIGKILL);
+    waitpid(pids_[i], nullptr, 0);
+    pids_[i] = -1;
+    startMaster(i);
+    waitUntilOk();
+}
+
+// Every master says the cluster is ok (all slots served), within ten seconds.
+void RedisCluster::waitUntilOk() {
+    for (int k = 0; k < 200; ++k) {
+        int ok = 0;
+        for (int p : ports_) {
+            redisContext* c = redisConnect("127.0.0.1", p);
+            if (c && !c->err) {
+                auto* r = static_cast<redisReply*>(redisCommand(c, "CLUSTER INFO"));
+                if (r && r->type == REDIS_REPLY_STRING &&
+                    std::string(r->str, r->len).find("cluster_state:ok") != std::string::npos)
+                    ++ok;
+                if (r) freeReplyObject(r);
+            }
+            if (c) redisFree(c);
+        }
+        if (ok == MASTERS) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    throw std::runtime_error("the Redis cluster did not become ok");
 }
 
 }  // namespace ranktest

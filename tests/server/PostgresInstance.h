@@ -57,6 +57,34 @@ private:
     int pid_ = -1;
 };
 
+// Three throw-away redis-server masters on loopback joined into one Redis Cluster (no
+// replicas, snapshots off), each in its own folder under the temporary folder.
+class RedisCluster {
+public:
+    static constexpr int MASTERS = 3;
+
+    RedisCluster();
+    ~RedisCluster();
+    RedisCluster(const RedisCluster&) = delete;
+    RedisCluster& operator=(const RedisCluster&) = delete;
+
+    int port(int master) const { return ports_[master]; }
+    std::string uri(int master) const {
+        return "redis://127.0.0.1:" + std::to_string(port(master));
+    }
+    // Kills the master and starts it again on its port and folder: it rejoins the cluster with
+    // its slots (kept in its nodes file) and none of its keys. Returns once the cluster is ok.
+    void restartMaster(int master);
+
+private:
+    void startMaster(int master);
+    void waitUntilOk();
+
+    std::string dir_;
+    int ports_[MASTERS] = {};
+    int pids_[MASTERS] = {-1, -1, -1};
+};
+
 // A free TCP port on 127.0.0.1 (bound and released).
 int freeLoopbackPort();
 

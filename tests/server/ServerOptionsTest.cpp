@@ -89,4 +89,31 @@ TEST(ServerOptionsTest, BackendThreadsFollowTheStoreUnlessGiven) {
     }
 }
 
+// The stream index follows changes whose store of record is PostgreSQL: any other store is
+// refused at the command line rather than at the first write.
+TEST(ServerOptionsTest, TheStreamIndexNeedsAPostgresStore) {
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"--rank", "stream+redis://127.0.0.1:6379", "--store", "postgres://h/db"}, true},
+        {{"--store", "postgresql://h/db", "--rank", "stream+redis://r", "--stream-length", "5000"},
+         true},
+        {{"--rank", "stream+redis://127.0.0.1:6379"}, false},
+        {{"--rank", "stream+redis://r", "--store", "sqlite:/tmp/x.sqlite3"}, false},
+        {{"--rank", "stream+http://r", "--store", "postgres://h/db"}, false},
+        {{"--rank", "stream+redis://r", "--store", "postgres://h/db", "--stream-length", "10"},
+         false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto o = rankserver::ServerOptions::parse(c.args, error);
+        EXPECT_EQ(o.has_value(), c.accepted) << c.args[1] << " " << c.args[3] << ": " << error;
+        if (o) {
+            EXPECT_TRUE(o->streamRank());
+        }
+    }
+}
+
 }  // namespace
