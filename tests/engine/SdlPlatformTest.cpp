@@ -4,7 +4,7 @@
 #include "PixelCanvas.h"
 #include "SoundFixture.h"
 #include "TestSupport.h"
-#include "XvfbServer.h"
+#include "VirtualDisplay.h"
 
 #include "engine/audio/SdlAudioPlayer.h"
 #include "engine/core/Application.h"
@@ -387,9 +387,9 @@ TEST_F(SdlPlatformTest, FullScreenIsLaidOutFromTheSizeTheWindowHas) {
 // window; skipped where the machine has no Xvfb.
 TEST_F(SdlPlatformTest, FullScreenWithoutAWindowManagerIsLaidOutFromTheSizeTheWindowHas) {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
-    testsupport::XvfbServer server(1600, 1000);
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    ::setenv("DISPLAY", server.display().c_str(), 1);
+    testsupport::VirtualDisplay server(1600, 1000);
+    ASSERT_TRUE(server.running()) << server.why();
+    ::setenv("DISPLAY", server.name().c_str(), 1);
     ::unsetenv("SDL_VIDEODRIVER");
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // SDL's software renderer: what the window does is the same, and no GL driver is loaded
