@@ -1,5 +1,7 @@
 #include "server/RedisChangeStream.h"
 
+#include "server/RedisAddress.h"
+
 #include <hiredis/hiredis.h>
 
 #include <charconv>
@@ -141,27 +143,10 @@ private:
 RedisChangeStream::RedisChangeStream(const std::string& uri, RedisTimeouts timeouts,
                                      std::size_t maxLength)
     : timeouts_(timeouts), maxLength_(maxLength ? maxLength : 1) {
-    // redis://HOST[:PORT][/DB]
-    std::string rest = uri.substr(uri.find("://") == std::string::npos ? 0 : uri.find("://") + 3);
-    std::size_t slash = rest.find('/');
-    if (slash != std::string::npos) {
-        std::string db = rest.substr(slash + 1);
-        rest = rest.substr(0, slash);
-        if (!db.empty()) {
-            auto [end, ec] = std::from_chars(db.data(), db.data() + db.size(), db_);
-            if (ec != std::errc() || end != db.data() + db.size() || db_ < 0)
-                throw std::invalid_argument("bad Redis database in " + uri);
-        }
-    }
-    std::size_t colon = rest.rfind(':');
-    host_ = colon == std::string::npos ? rest : rest.substr(0, colon);
-    if (colon != std::string::npos) {
-        std::string port = rest.substr(colon + 1);
-        auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), port_);
-        if (ec != std::errc() || end != port.data() + port.size() || port_ <= 0 || port_ > 65535)
-            throw std::invalid_argument("bad Redis port in " + uri);
-    }
-    if (host_.empty()) host_ = "127.0.0.1";
+    RedisAddress address = RedisAddress::parse(uri);
+    host_ = address.host;
+    port_ = address.port;
+    db_ = address.db;
 }
 
 RedisChangeStream::~RedisChangeStream() = default;

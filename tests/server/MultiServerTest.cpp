@@ -33,33 +33,7 @@ json ask(int port, const Fields& f, const std::string& context) {
     return a.status == 200 ? json::parse(a.body) : json::object();
 }
 
-// Every player's best as the servers must rank it: higher first, of equal values the one
-// posted first. The tests post one write at a time, so posting order is time order.
-struct Expected {
-    struct Best {
-        std::int64_t value;
-        std::int64_t order;
-    };
-    std::map<std::string, Best> best;
-    std::map<std::string, std::string> names;
-    std::int64_t posted = 0;
-
-    void score(const std::string& imei, std::int64_t value) {
-        auto it = best.find(imei);
-        if (it == best.end() || it->second.value < value) best[imei] = {value, posted};
-        ++posted;
-    }
-    std::vector<std::string> board() const {
-        std::vector<std::string> b;
-        for (const auto& [imei, s] : best) b.push_back(imei);
-        std::sort(b.begin(), b.end(), [&](const std::string& x, const std::string& y) {
-            const Best& a = best.at(x);
-            const Best& c = best.at(y);
-            return a.value != c.value ? a.value > c.value : a.order < c.order;
-        });
-        return b;
-    }
-};
+using Expected = BestModel;
 
 // Both boards' first ten and every player's own place, as answered by the server on `port`.
 void expectRanks(int port, const Expected& e, const std::string& context) {

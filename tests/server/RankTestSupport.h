@@ -12,6 +12,8 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -140,6 +142,38 @@ private:
     std::unique_ptr<rankserver::HttpServer> server_;
     std::thread thread_;
     int port_ = 0;
+};
+
+// Each player's best by brute force, ranked as the servers must: higher first, of equal values
+// the one posted first. The tests write one request at a time, so posting order is time order.
+struct BestModel {
+    struct Best {
+        std::int64_t value;
+        std::int64_t order;
+    };
+    std::map<std::string, Best> best;
+    std::map<std::string, std::string> names;
+    std::int64_t posted = 0;
+
+    void score(const std::string& imei, std::int64_t value) {
+        auto it = best.find(imei);
+        if (it == best.end() || it->second.value < value) best[imei] = {value, posted};
+        ++posted;
+    }
+    std::vector<std::string> board() const {
+        std::vector<std::string> b;
+        for (const auto& [imei, s] : best) b.push_back(imei);
+        std::stable_sort(b.begin(), b.end(), [&](const std::string& x, const std::string& y) {
+            const Best& a = best.at(x);
+            const Best& c = best.at(y);
+            return a.value != c.value ? a.value > c.value : a.order < c.order;
+        });
+        return b;
+    }
+    std::size_t place(const std::string& imei) const {
+        std::vector<std::string> b = board();
+        return static_cast<std::size_t>(std::find(b.begin(), b.end(), imei) - b.begin());
+    }
 };
 
 }  // namespace ranktest

@@ -49,37 +49,7 @@ std::vector<std::string> streamOptions(const Backend& place, std::string redis =
     return o;
 }
 
-// Each player's best by brute force; the tests write one request at a time, so the order of
-// posting is the order of time. Every score is recent, so both boards rank alike.
-struct Model {
-    struct Best {
-        std::int64_t value;
-        std::int64_t order;
-    };
-    std::map<std::string, Best> best;
-    std::map<std::string, std::string> names;
-    std::int64_t posted = 0;
-
-    void score(const std::string& imei, std::int64_t value) {
-        auto it = best.find(imei);
-        if (it == best.end() || it->second.value < value) best[imei] = {value, posted};
-        ++posted;
-    }
-    std::vector<std::string> board() const {
-        std::vector<std::string> b;
-        for (const auto& [imei, s] : best) b.push_back(imei);
-        std::stable_sort(b.begin(), b.end(), [&](const std::string& x, const std::string& y) {
-            const Best& a = best.at(x);
-            const Best& c = best.at(y);
-            return a.value != c.value ? a.value > c.value : a.order < c.order;
-        });
-        return b;
-    }
-    std::size_t place(const std::string& imei) const {
-        std::vector<std::string> b = board();
-        return static_cast<std::size_t>(std::find(b.begin(), b.end(), imei) - b.begin());
-    }
-};
+using Model = BestModel;
 
 // Both boards' first ten (by name, every player has one) and the player's own place.
 void expectAnswers(int port, const Model& m, const std::string& imei, const std::string& context) {

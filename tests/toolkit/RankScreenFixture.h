@@ -4,6 +4,7 @@
 // instant their request started, so advancing the clock runs a whole exchange.
 #pragma once
 
+#include "RankServerProcess.h"
 #include "TestSupport.h"
 
 #include "engine/core/Director.h"
@@ -169,6 +170,21 @@ protected:
     std::shared_ptr<ScreenGame> game;
     std::shared_ptr<orvendel::PortraitHostScene> host;
     ConsoleCapture console;
+};
+
+// The rank screen against a real rank server of its own on loopback.
+class RankScreenServerTest : public RankScreenTest {
+protected:
+    void SetUp() override {
+        RankScreenTest::SetUp();
+        server = std::make_unique<RankServerProcess>();
+        useServer(server->port());
+    }
+    void TearDown() override {
+        RankScreenTest::TearDown();
+        server.reset();
+    }
+    std::unique_ptr<RankServerProcess> server;
 };
 
 }  // namespace testsupport

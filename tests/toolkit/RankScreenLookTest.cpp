@@ -173,19 +173,7 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndScreens, RankScreenLookTest,
 
 // Names as wide as their column allows, and wider: each ends before its score, in a window
 // of 1136, 852 and 568 px ("rank-longnames-<width>.png").
-class LongNameLookTest : public RankScreenTest, public ::testing::WithParamInterface<int> {
-protected:
-    void SetUp() override {
-        RankScreenTest::SetUp();
-        server = std::make_unique<RankServerProcess>();
-        useServer(server->port());
-    }
-    void TearDown() override {
-        RankScreenTest::TearDown();
-        server.reset();
-    }
-    std::unique_ptr<RankServerProcess> server;
-};
+class LongNameLookTest : public RankScreenServerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LongNameLookTest, EveryNameEndsBeforeItsScore) {
     // The longest names the service keeps: eight characters.

@@ -12,20 +12,6 @@ using orvendel::rank::SelectScene;
 
 namespace {
 
-class RankScreenServerTest : public RankScreenTest {
-protected:
-    void SetUp() override {
-        RankScreenTest::SetUp();
-        server = std::make_unique<RankServerProcess>();
-        useServer(server->port());
-    }
-    void TearDown() override {
-        RankScreenTest::TearDown();
-        server.reset();
-    }
-    std::unique_ptr<RankServerProcess> server;
-};
-
 TEST_F(RankScreenServerTest, AFirstVisitRegistersTheNameAndThenShowsTheListWithTheRank) {
     seedPlayers(3);      // 8850, 8700, 8550
     postOwnScore(8600);  // third of four, no name yet

@@ -12,17 +12,7 @@
 #include <string.h>
 #include <unistd.h>
 
-static int failures = 0;
-
-#define CHECK(condition, ...)                                                             \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            ++failures;                                                                   \
-            fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #condition); \
-            fprintf(stderr, __VA_ARGS__);                                                 \
-            fputc('\n', stderr);                                                          \
-        }                                                                                 \
-    } while (0)
+#include "HostCheck.h"
 
 /* In the order of strcmp. JNI_OnLoad is there when the library was built with the JNI bridge. */
 static const char* const kEntries[] = {
@@ -33,23 +23,6 @@ static const char* const kEntries[] = {
     "plimzo_sdl_main", "plimzo_set_screen_size", "plimzo_touch", "plimzo_trace_to",
 };
 enum { kEntryCount = sizeof kEntries / sizeof kEntries[0] };
-
-static char* readFile(const char* path, size_t* size) {
-    FILE* file = fopen(path, "rb");
-    if (!file) return NULL;
-    fseek(file, 0, SEEK_END);
-    long length = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    char* bytes = malloc((size_t)length + 1);
-    if (bytes && fread(bytes, 1, (size_t)length, file) != (size_t)length) {
-        free(bytes);
-        bytes = NULL;
-    }
-    fclose(file);
-    if (bytes) bytes[length] = '\0';
-    if (size) *size = (size_t)length;
-    return bytes;
-}
 
 /* The names of the defined global and weak symbols of the file's dynamic symbol table. */
 static int exportedNames(const char* path, const char** names, int capacity) {
@@ -126,22 +99,6 @@ static void* pauseFromAnotherThread(void* unused) {
     (void)unused;
     game.pause();
     return NULL;
-}
-
-static int countLines(const char* text, const char* first, const char* second) {
-    int count = 0;
-    for (const char* line = text; line && *line;) {
-        const char* end = strchr(line, '\n');
-        size_t length = end ? (size_t)(end - line) : strlen(line);
-        char buffer[4096];
-        if (length < sizeof buffer) {
-            memcpy(buffer, line, length);
-            buffer[length] = '\0';
-            if (strstr(buffer, first) && (!second || strstr(buffer, second))) ++count;
-        }
-        line = end ? end + 1 : NULL;
-    }
-    return count;
 }
 
 /* The "t" of the first trace line holding both texts, or -1. */

@@ -18,17 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int failures = 0;
-
-#define CHECK(condition, ...)                                                             \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            ++failures;                                                                   \
-            fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #condition); \
-            fprintf(stderr, __VA_ARGS__);                                                 \
-            fputc('\n', stderr);                                                          \
-        }                                                                                 \
-    } while (0)
+#include "HostCheck.h"
 
 /* Seed 5: start at 6 s; the first tap jumps a spike (the score is 1), the later ones land the
  * runner on the next spike at 14.72 s; the result panel comes at 15.62 s and keeps the best
@@ -39,38 +29,6 @@ static const double kTaps[][3] = {
 };
 enum { kTapCount = sizeof kTaps / sizeof kTaps[0] };
 static const double kBackKeyAt = 19.0;
-
-static char* readFile(const char* path) {
-    FILE* file = fopen(path, "rb");
-    if (!file) return NULL;
-    fseek(file, 0, SEEK_END);
-    long length = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    char* bytes = malloc((size_t)length + 1);
-    if (bytes && fread(bytes, 1, (size_t)length, file) != (size_t)length) {
-        free(bytes);
-        bytes = NULL;
-    }
-    fclose(file);
-    if (bytes) bytes[length] = '\0';
-    return bytes;
-}
-
-static int count(const char* text, const char* first, const char* second) {
-    int n = 0;
-    for (const char* line = text; line && *line;) {
-        const char* end = strchr(line, '\n');
-        size_t length = end ? (size_t)(end - line) : strlen(line);
-        char buffer[8192];
-        if (length < sizeof buffer) {
-            memcpy(buffer, line, length);
-            buffer[length] = '\0';
-            if (strstr(buffer, first) && (!second || strstr(buffer, second))) ++n;
-        }
-        line = end ? end + 1 : NULL;
-    }
-    return n;
-}
 
 typedef int (*IntOfVoid)(void);
 typedef int (*IntOfArgs)(int, char**);
@@ -172,17 +130,17 @@ int main(int argc, char** argv) {
     const int sdl = strcmp(argv[2], "sdl") == 0;
     if ((sdl ? runSdlMain(library, work, trace) : runMain1(library, trace)) != 0) return 1;
 
-    char* text = readFile(trace);
+    char* text = readFile(trace, NULL);
     CHECK(text != NULL, "no trace written");
     if (text && !sdl) {
-        CHECK(count(text, "\"ev\":\"pref\"", "\"IsOnMusic\"") == 1, "the music switch kept");
+        CHECK(countLines(text, "\"ev\":\"pref\"", "\"IsOnMusic\"") == 1, "the music switch kept");
     }
     if (text && sdl) {
-        CHECK(count(text, "\"ev\":\"scene\"", "\"MainScene\"") == 2, "the title, twice");
-        CHECK(count(text, "\"ev\":\"scene\"", "\"GameScene\"") == 1, "one run");
-        CHECK(count(text, "\"ev\":\"died\"", NULL) == 1, "the run ended on a spike");
-        CHECK(count(text, "\"ev\":\"panel\"", "\"OverLayer\"") >= 1, "the result panel");
-        CHECK(count(text, "\"key\":\"highScore\"", "\"value\":1") == 1, "a best score of 1");
+        CHECK(countLines(text, "\"ev\":\"scene\"", "\"MainScene\"") == 2, "the title, twice");
+        CHECK(countLines(text, "\"ev\":\"scene\"", "\"GameScene\"") == 1, "one run");
+        CHECK(countLines(text, "\"ev\":\"died\"", NULL) == 1, "the run ended on a spike");
+        CHECK(countLines(text, "\"ev\":\"panel\"", "\"OverLayer\"") >= 1, "the result panel");
+        CHECK(countLines(text, "\"key\":\"highScore\"", "\"value\":1") == 1, "a best score of 1");
     }
     free(text);
     /* The best score (main1: the music switch) is in SDL's per-user file. */
@@ -196,7 +154,7 @@ int main(int argc, char** argv) {
     }
     path[strcspn(path, "\n")] = '\0';
     CHECK(path[0] != '\0', "no preference file under %s", home);
-    char* prefs = path[0] ? readFile(path) : NULL;
+    char* prefs = path[0] ? readFile(path, NULL) : NULL;
     if (prefs) {
         const char* wanted = sdl ? "\ni highScore 1\n" : "\nb IsOnMusic false\n";
         CHECK(strstr(prefs, wanted) != NULL, "%s is not in %s:\n%s", wanted + 1, path, prefs);
